@@ -1,0 +1,33 @@
+# The two set-up commands of the README:
+#   make run    installs, builds and starts the instrument
+#   make test   installs, builds and passes the tests
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+VST3_BUNDLE = $(BUILD_DIR)/Tessaro_artefacts/Release/VST3/Tessaro.vst3
+STANDALONE = $(BUILD_DIR)/Tessaro_artefacts/Release/Standalone/Tessaro
+
+.PHONY: deps configure build run test bench fuzz clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
+
+run: build
+	@mkdir -p $(HOME)/.vst3
+	@rm -rf $(HOME)/.vst3/Tessaro.vst3 && cp -r $(VST3_BUNDLE) $(HOME)/.vst3/
+	@echo "Installed $(HOME)/.vst3/Tessaro.vst3"
+	@bash scripts/run-instrument.sh "$(BUILD_DIR)"
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/tessaro_bench_*; do "$$b"; done
+
+clean:
+	@rm -rf $(BUILD_DIR)

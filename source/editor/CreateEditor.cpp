@@ -1,0 +1,6 @@
+#include "../engine/Processor.h"
+
+juce::AudioProcessorEditor* TessaroProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}

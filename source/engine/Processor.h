@@ -1,0 +1,212 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The instrument's audio processor: eight pads, an eight-voice pool, a 16-step pattern sequencer
+// and seven host parameters. One instance per plug-in instance; it outlives any editor window.
+//
+// Threads. The host's audio thread calls processBlock(); the message thread (editor, file loading)
+// and the host's own threads (construction, prepareToPlay, state hooks) call everything else.
+// The engine never locks: pad settings are individual atomics, samples are immutable and shared by
+// pointer, requests to the audio thread are atomic flags consumed by exchange.
+//
+// The editor talks to the engine only through the members and operations in the "Editor surface"
+// sections below.
+class TessaroProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numPads = 8;
+    static constexpr int numVoices = 8;
+    static constexpr int numSteps = 16;
+
+    //==============================================================================================
+    // Samples and pads
+
+    // Immutable once made by makeSample(); shared by pads, voices, the state writer and the
+    // clipboard. buffers[m] is the audio of rate mode m, played at rates[m] Hz.
+    struct Sample
+    {
+        juce::String name;
+        std::array<juce::AudioBuffer<float>, 4> buffers;
+        std::array<double, 4> rates{};
+    };
+
+    // A pad's sample and sound settings. Every setting is its own atomic: the message thread
+    // stores, the audio thread loads. `sample` is accessed only with std::atomic_load/atomic_store.
+    struct Pad
+    {
+        std::shared_ptr<const Sample> sample;
+        std::atomic<float> pitch{ 0.0f };      // semitones, -24..24
+        std::atomic<float> level{ 1.0f };      // linear gain, 0..1.5
+        std::atomic<float> pan{ 0.0f };        // -1 left .. 1 right
+        std::atomic<float> fine{ 0.0f };       // cents, -100..100
+        std::atomic<float> start{ 0.0f };      // fraction, 0..0.9999
+        std::atomic<float> end{ 1.0f };        // fraction, 0.0001..1
+        std::atomic<float> loopStart{ 0.0f };  // fraction, 0..0.9999
+        std::atomic<float> loopEnd{ 1.0f };    // fraction, 0.0001..1
+        std::atomic<float> attack{ 2.0f };     // ms, 0..2000
+        std::atomic<float> decay{ 0.0f };      // ms, 0..2000 (0: no decay stage)
+        std::atomic<float> sustain{ 1.0f };    // 0..1
+        std::atomic<float> releaseMs{ 80.0f }; // ms, 5..3000
+        std::atomic<float> cutoff{ 20000.0f }; // Hz, 20..20000
+        std::atomic<float> resonance{ 0.0f };  // 0..0.95
+        std::atomic<float> bend{ 0.0f };       // semitones at note start, -24..24
+        std::atomic<float> bendTime{ 100.0f }; // ms, 1..2000
+        std::atomic<int32_t> rate{ 1 };        // rate mode 0..3 (a fresh instance plays 12-bit)
+        std::atomic<bool> reverse{ false };
+        std::atomic<bool> loop{ false };
+        std::atomic<bool> pingPong{ false };
+        std::atomic<bool> gate{ false };
+        std::atomic<bool> filter{ false };
+        std::atomic<bool> mute{ false };
+        std::atomic<bool> solo{ false };
+    };
+
+    // A plain copy of a pad's sound (no mute, solo or pattern), carried by the sound clipboard.
+    // A default value has no sample and pastes nothing.
+    struct SoundSettings
+    {
+        std::shared_ptr<const Sample> sample;
+        float pitch = 0, level = 0, pan = 0, fine = 0, start = 0, end = 0, loopStart = 0, loopEnd = 0,
+              attack = 0, decay = 0, sustain = 0, releaseMs = 0, cutoff = 0, resonance = 0, bend = 0,
+              bendTime = 0;
+        bool reverse = false, loop = false, pingPong = false, gate = false, filter = false;
+        int32_t rate = 0;
+    };
+
+    // One sounding instance of a pad's sample. Audio thread only.
+    struct Voice
+    {
+        std::shared_ptr<const Sample> sample;
+        int32_t pad = 0;
+        int32_t rateMode = 0;
+        int32_t note = 0;
+        double position = 0.0;
+        double increment = 1.0;
+        int32_t start = 0, end = 1;
+        int32_t loopStart = 0, loopEnd = 1;
+        float gain = 1.0f;
+        float pan = 0.0f;
+        int32_t samplesPlayed = 0;
+        bool active = false;
+        bool looping = false;
+        bool releaseRequested = false;
+        bool fromSequencer = false;
+        float velocity = 1.0f;
+        float envelopeLevel = 0.0f;
+        float releaseStep = 0.0f;
+        int32_t envelopeStage = 0; // 0 attack, 1 decay, 2 sustain, 3 release
+        int32_t gateCountdown = -1;
+        float ic1[2] = { 0.0f, 0.0f };
+        float ic2[2] = { 0.0f, 0.0f };
+        float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
+        uint64_t age = 0;
+    };
+
+    TessaroProcessor();
+    ~TessaroProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    //==============================================================================================
+    // Host interface (fixed answers and framework hooks)
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& name) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================================
+    // Editor surface: pads and samples (message thread)
+
+    // Decodes a WAV/AIFF/FLAC/Ogg file onto `pad` with reset settings. On failure nothing changes
+    // and `error` holds the message for the status line.
+    bool loadSample (int pad, const juce::File& file, juce::String& error);
+    // Builds the four rate-mode versions of `audio` (taken over, not copied).
+    static std::shared_ptr<const Sample> makeSample (juce::String name, juce::AudioBuffer<float> audio,
+                                                     double sourceRate);
+    // Publishes `sample` on `pad` (0..7) and retains it for the processor's lifetime.
+    void install (int pad, std::shared_ptr<const Sample> sample);
+    // Restores a pad's default settings (rate mode 0) and silences its voices at the next block.
+    void resetPadSettings (int pad);
+    SoundSettings copySound (int pad) const;
+    // Installs the sound's sample and stores its settings; an empty sample pastes nothing.
+    void pasteSound (int pad, const SoundSettings& sound);
+    // Atomic read of a pad's sample pointer (any thread).
+    std::shared_ptr<const Sample> padSample (int pad) const;
+
+    //==============================================================================================
+    // Editor surface: pattern and transport (any thread)
+    void stop();
+    void setDemoPattern();
+
+    //==============================================================================================
+    // Editor surface: state, projects and kits (message thread)
+    bool restore (const juce::ValueTree& document);
+    bool saveProject (const juce::File& file);
+    bool loadProject (const juce::File& file);
+    bool loadLocalKit (const juce::File& kitFile, juce::String& error);
+
+    //==============================================================================================
+    // Audio thread internals (public for the engine tests)
+    void trigger (int pad, int note, float velocity, bool fromSequencer);
+    void render (juce::AudioBuffer<float>& buffer, int frame);
+    void noteOff (int note);
+    void fireStep (int step);
+
+    //==============================================================================================
+    // Members, in construction order.
+
+    std::array<Pad, numPads> pads;
+    // Bit s of word t: track t plays at step s. Editor toggles, audio thread ORs recorded hits.
+    std::array<std::atomic<uint16_t>, numPads> pattern{};
+    // Notes the editor plays (channel 1); merged into each block's MIDI.
+    juce::MidiKeyboardState keyboardState;
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::atomic<bool> playing{ false }, recording{ false }, paused{ false };
+    std::atomic<int32_t> currentStep{ -1 };   // step fired last; -1 when stopped
+    std::atomic<uint32_t> triggeredPads{ 0 }; // bit p: pad p started a voice (editor exchanges)
+    std::atomic<int32_t> requestedStep{ -1 }; // jump request; -1 none
+    std::atomic<float> peakLevel{ 0.0f };     // largest |output| since the editor exchanged it
+
+    std::array<Voice, numVoices> voices;
+    std::vector<std::shared_ptr<const Sample>> retainedSamples; // message thread only
+    juce::AudioFormatManager formatManager;
+
+    double sampleRate = 44100.0;
+    double stepCountdown = 0.0;
+    int32_t nextStep = 0;
+    int32_t lastFiredStep = -1;
+    bool sequencerRunning = false, hostWasPlaying = false;
+    uint64_t triggerCounter = 0;
+    double currentTempo = 120.0;
+    bool soloActive = false;
+    std::atomic<bool> stopRequested{ false };
+    std::atomic<uint32_t> resetPads{ 0 }; // bit p: silence pad p's voices at the next block
+
+private:
+    void resetDemo (int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroProcessor)
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <cmath>
+
+// Limits and rate modes of the samples the instrument accepts, in one place.
+namespace sampleLimits
+{
+struct RateMode
+{
+    const char* label;
+    double rate; // Hz; 0 for the source rate
+};
+
+// Index = a pad's `rate` setting.
+inline constexpr std::array<RateMode, 4> rateModes{ {
+    { "Original", 0.0 },
+    { "31.25 kHz / 12-bit", 31250.0 },
+    { "15.625 kHz / 12-bit", 15625.0 },
+    { "41.667 kHz / 12-bit", 41667.0 },
+} };
+
+inline constexpr float twelveBitMax = 2047.0f / 2048.0f;
+
+inline constexpr double maxSeconds = 120.0;
+inline constexpr juce::int64 maxFileBytes = 31457280; // 30 MiB
+inline constexpr int maxChannels = 2;
+
+// Rates outside this span are header damage, not audio: they would make the 120-second limit
+// meaningless (and the buffer unbounded) or divide by zero.
+inline constexpr double minSourceRate = 1000.0;
+inline constexpr double maxSourceRate = 384000.0;
+
+inline const char* const unsupportedMessage = "Unsupported format. Use WAV or AIFF.";
+inline const char* const tooLargeMessage = "Maximum: 120 seconds and 30 MB per sample.";
+inline const char* const unreadableMessage = "Unable to read the file.";
+
+inline bool isUsableRate (double rate)
+{
+    return std::isfinite (rate) && rate >= minSourceRate && rate <= maxSourceRate;
+}
+
+// True when an uncompressed (WAV or AIFF) reader declares more frames than the file's bytes hold.
+inline bool claimsMoreThanItHolds (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
+{
+    const auto format = reader.getFormatName();
+    if (format != "WAV file" && format != "AIFF file")
+        return false;
+
+    const auto bytesPerFrame =
+        (juce::int64)reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
+    return bytesPerFrame > 0 && reader.lengthInSamples > fileBytes / bytesPerFrame;
+}
+} // namespace sampleLimits

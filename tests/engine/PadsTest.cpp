@@ -1,0 +1,223 @@
+// Pads: install, reset, copy and paste of sounds, retention of samples.
+#include "engine/Processor.h"
+#include "support/AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Processor = TessaroProcessor;
+
+std::shared_ptr<const Processor::Sample> smallSample (const char* name)
+{
+    return Processor::makeSample (name, fixtures::makeBuffer (1, 64), 48000.0);
+}
+
+void setEveryField (Processor::Pad& p)
+{
+    p.pitch = 3.0f;
+    p.level = 0.5f;
+    p.pan = -0.25f;
+    p.fine = 12.0f;
+    p.start = 0.1f;
+    p.end = 0.9f;
+    p.loopStart = 0.2f;
+    p.loopEnd = 0.8f;
+    p.attack = 10.0f;
+    p.decay = 20.0f;
+    p.sustain = 0.5f;
+    p.releaseMs = 300.0f;
+    p.cutoff = 1000.0f;
+    p.resonance = 0.7f;
+    p.bend = -5.0f;
+    p.bendTime = 40.0f;
+    p.rate = 2;
+    p.reverse = true;
+    p.loop = true;
+    p.pingPong = true;
+    p.gate = true;
+    p.filter = true;
+    p.mute = true;
+    p.solo = true;
+}
+
+void expectDefaults (const Processor::Pad& p, int rate)
+{
+    EXPECT_EQ (p.pitch.load(), 0.0f);
+    EXPECT_EQ (p.level.load(), 1.0f);
+    EXPECT_EQ (p.pan.load(), 0.0f);
+    EXPECT_EQ (p.fine.load(), 0.0f);
+    EXPECT_EQ (p.start.load(), 0.0f);
+    EXPECT_EQ (p.end.load(), 1.0f);
+    EXPECT_EQ (p.loopStart.load(), 0.0f);
+    EXPECT_EQ (p.loopEnd.load(), 1.0f);
+    EXPECT_EQ (p.attack.load(), 2.0f);
+    EXPECT_EQ (p.decay.load(), 0.0f);
+    EXPECT_EQ (p.sustain.load(), 1.0f);
+    EXPECT_EQ (p.releaseMs.load(), 80.0f);
+    EXPECT_EQ (p.cutoff.load(), 20000.0f);
+    EXPECT_EQ (p.resonance.load(), 0.0f);
+    EXPECT_EQ (p.bend.load(), 0.0f);
+    EXPECT_EQ (p.bendTime.load(), 100.0f);
+    EXPECT_EQ (p.rate.load(), rate);
+    EXPECT_FALSE (p.reverse.load());
+    EXPECT_FALSE (p.loop.load());
+    EXPECT_FALSE (p.pingPong.load());
+    EXPECT_FALSE (p.gate.load());
+    EXPECT_FALSE (p.filter.load());
+    EXPECT_FALSE (p.mute.load());
+    EXPECT_FALSE (p.solo.load());
+}
+
+TEST (Pads, AFreshInstanceHasInitialSettingsInRateMode1)
+{
+    Processor processor;
+    for (const auto& pad : processor.pads)
+        expectDefaults (pad, 1);
+}
+
+TEST (Pads, ResetRestoresDefaultsWithRateMode0AndAsksForSilence)
+{
+    Processor processor;
+    auto sample = processor.padSample (3);
+    const auto word = processor.pattern[3].load();
+    setEveryField (processor.pads[3]);
+
+    processor.resetPadSettings (3);
+
+    expectDefaults (processor.pads[3], 0);
+    EXPECT_EQ (processor.resetPads.load(), 1u << 3);
+    EXPECT_EQ (processor.padSample (3), sample);
+    EXPECT_EQ (processor.pattern[3].load(), word);
+}
+
+TEST (Pads, ResetOutsideThePadsChangesNothing)
+{
+    Processor processor;
+    setEveryField (processor.pads[7]);
+    for (int pad : { -1, 8, 100 })
+        processor.resetPadSettings (pad);
+    EXPECT_EQ (processor.resetPads.load(), 0u);
+    EXPECT_TRUE (processor.pads[7].solo.load());
+    expectDefaults (processor.pads[0], 1);
+}
+
+TEST (Pads, InstallPublishesAndRetainsEverySample)
+{
+    Processor processor;
+    auto a = smallSample ("a");
+    processor.install (2, a);
+    processor.install (2, a);
+    EXPECT_EQ (processor.padSample (2), a);
+    ASSERT_EQ (processor.retainedSamples.size(), 10u);
+    EXPECT_EQ (processor.retainedSamples[8], a);
+    EXPECT_EQ (processor.retainedSamples[9], a);
+}
+
+TEST (Pads, ARetainedSampleOutlivesItsPad)
+{
+    Processor processor;
+    std::weak_ptr<const Processor::Sample> watch;
+    {
+        auto a = smallSample ("a");
+        watch = a;
+        processor.install (1, a);
+    }
+    processor.install (1, smallSample ("b"));
+    EXPECT_FALSE (watch.expired());
+}
+
+TEST (Pads, CopyTakesEverySoundFieldButMuteAndSolo)
+{
+    Processor processor;
+    setEveryField (processor.pads[4]);
+    const auto s = processor.copySound (4);
+    EXPECT_EQ (s.sample, processor.padSample (4));
+    EXPECT_EQ (s.pitch, 3.0f);
+    EXPECT_EQ (s.level, 0.5f);
+    EXPECT_EQ (s.pan, -0.25f);
+    EXPECT_EQ (s.fine, 12.0f);
+    EXPECT_EQ (s.start, 0.1f);
+    EXPECT_EQ (s.end, 0.9f);
+    EXPECT_EQ (s.loopStart, 0.2f);
+    EXPECT_EQ (s.loopEnd, 0.8f);
+    EXPECT_EQ (s.attack, 10.0f);
+    EXPECT_EQ (s.decay, 20.0f);
+    EXPECT_EQ (s.sustain, 0.5f);
+    EXPECT_EQ (s.releaseMs, 300.0f);
+    EXPECT_EQ (s.cutoff, 1000.0f);
+    EXPECT_EQ (s.resonance, 0.7f);
+    EXPECT_EQ (s.bend, -5.0f);
+    EXPECT_EQ (s.bendTime, 40.0f);
+    EXPECT_EQ (s.rate, 2);
+    EXPECT_TRUE (s.reverse && s.loop && s.pingPong && s.gate && s.filter);
+}
+
+TEST (Pads, PasteCopiesTheSoundAndLeavesMuteSoloAndPattern)
+{
+    Processor processor;
+    setEveryField (processor.pads[2]);
+    processor.pads[2].mute = false;
+    processor.pads[2].solo = false;
+    processor.pads[5].mute = true;
+    processor.pattern[5] = 0x00ff;
+    const auto retainedBefore = processor.retainedSamples.size();
+
+    processor.pasteSound (5, processor.copySound (2));
+
+    EXPECT_EQ (processor.padSample (5), processor.padSample (2));
+    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore + 1);
+    const auto a = processor.copySound (2), b = processor.copySound (5);
+    EXPECT_EQ (b.pitch, a.pitch);
+    EXPECT_EQ (b.bendTime, a.bendTime);
+    EXPECT_EQ (b.rate, a.rate);
+    EXPECT_EQ (b.filter, a.filter);
+    EXPECT_TRUE (processor.pads[5].mute.load());
+    EXPECT_FALSE (processor.pads[5].solo.load());
+    EXPECT_EQ (processor.pattern[5].load(), 0x00ff);
+    EXPECT_EQ (processor.resetPads.load(), 0u);
+}
+
+TEST (Pads, ADefaultSoundPastesNothing)
+{
+    Processor processor;
+    setEveryField (processor.pads[1]);
+    auto sample = processor.padSample (1);
+    const auto retainedBefore = processor.retainedSamples.size();
+
+    processor.pasteSound (1, Processor::SoundSettings{});
+
+    EXPECT_EQ (processor.padSample (1), sample);
+    EXPECT_EQ (processor.pads[1].pitch.load(), 3.0f);
+    EXPECT_EQ (processor.pads[1].rate.load(), 2);
+    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore);
+}
+
+TEST (Pads, PastingAPadOntoItselfRetainsOnceMoreAndChangesNothing)
+{
+    Processor processor;
+    setEveryField (processor.pads[6]);
+    const auto before = processor.copySound (6);
+    const auto retainedBefore = processor.retainedSamples.size();
+
+    processor.pasteSound (6, before);
+
+    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore + 1);
+    EXPECT_EQ (processor.retainedSamples.back(), before.sample);
+    const auto after = processor.copySound (6);
+    EXPECT_EQ (after.sample, before.sample);
+    EXPECT_EQ (after.resonance, before.resonance);
+    EXPECT_EQ (after.rate, before.rate);
+    EXPECT_TRUE (processor.pads[6].mute.load());
+}
+
+TEST (Pads, ADefaultSoundSettingsIsEmptyAndZero)
+{
+    const Processor::SoundSettings s;
+    EXPECT_EQ (s.sample, nullptr);
+    EXPECT_EQ (s.level, 0.0f);
+    EXPECT_EQ (s.releaseMs, 0.0f);
+    EXPECT_EQ (s.rate, 0);
+    EXPECT_FALSE (s.loop);
+}
+} // namespace

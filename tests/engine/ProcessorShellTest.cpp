@@ -1,0 +1,188 @@
+// The processor as a host addresses it: parameters, buses, programs and fixed answers.
+#include "engine/Processor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ParameterRow
+{
+    const char* id;
+    const char* name;
+    float low, high, step, defaultValue;
+    bool isBool, isInt;
+};
+
+const ParameterRow parameterTable[] = {
+    { "tempo", "Tempo", 40.0f, 240.0f, 0.01f, 120.0f, false, false },
+    { "swing", "Swing", 50.0f, 75.0f, 0.01f, 50.0f, false, false },
+    { "master", "Master", 0.0f, 1.0f, 0.01f, 0.7f, false, false },
+    { "sync", "Sync DAW", 0.0f, 1.0f, 1.0f, 1.0f, true, false },
+    { "length", "Pattern length", 1.0f, 16.0f, 1.0f, 16.0f, false, true },
+    { "midiChannel", "MIDI channel (0 = all)", 0.0f, 16.0f, 1.0f, 0.0f, false, true },
+    { "noteBase", "MIDI first pad note", 0.0f, 120.0f, 1.0f, 36.0f, false, true },
+};
+
+class ParameterTable : public testing::TestWithParam<ParameterRow>
+{
+};
+
+TEST_P (ParameterTable, MatchesTheHostParameterTable)
+{
+    TessaroProcessor processor;
+    const auto& row = GetParam();
+    auto* parameter = processor.parameters.getParameter (row.id);
+    ASSERT_NE (parameter, nullptr);
+
+    auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+    ASSERT_NE (withId, nullptr);
+    EXPECT_EQ (withId->getParameterID(), row.id);
+    EXPECT_EQ (withId->getVersionHint(), 1);
+    EXPECT_EQ (parameter->getName (100), row.name);
+
+    const auto& range = processor.parameters.getParameterRange (row.id);
+    EXPECT_FLOAT_EQ (range.start, row.low);
+    EXPECT_FLOAT_EQ (range.end, row.high);
+    EXPECT_FLOAT_EQ (range.skew, 1.0f);
+    if (!row.isBool)
+    {
+        EXPECT_FLOAT_EQ (range.interval, row.step);
+    }
+
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr, row.isBool);
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr, row.isInt);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (row.id)->load(), row.defaultValue);
+}
+
+INSTANTIATE_TEST_SUITE_P (Processor, ParameterTable, testing::ValuesIn (parameterTable),
+                          [] (const auto& p) { return std::string (p.param.id); });
+
+TEST (ProcessorShell, ParametersComeInLayoutOrder)
+{
+    TessaroProcessor processor;
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (params[i])->getParameterID(),
+                   parameterTable[i].id);
+    EXPECT_EQ (processor.parameters.state.getType().toString(), "PARAMETERS");
+}
+
+TEST (ProcessorShell, FloatParametersShowTwoDecimals)
+{
+    TessaroProcessor processor;
+    EXPECT_EQ (processor.parameters.getParameter ("tempo")->getCurrentValueAsText(), "120.00");
+    EXPECT_EQ (processor.parameters.getParameter ("master")->getCurrentValueAsText(), "0.70");
+}
+
+juce::AudioProcessor::BusesLayout
+outputLayout (juce::AudioChannelSet output, juce::AudioChannelSet input = juce::AudioChannelSet::disabled())
+{
+    juce::AudioProcessor::BusesLayout layout;
+    if (!input.isDisabled())
+        layout.inputBuses.add (input);
+    if (!output.isDisabled())
+        layout.outputBuses.add (output);
+    return layout;
+}
+
+TEST (ProcessorShell, AcceptsExactlyAStereoOutput)
+{
+    TessaroProcessor processor;
+    using Set = juce::AudioChannelSet;
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (outputLayout (Set::stereo())));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (outputLayout (Set::stereo(), Set::mono())));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (outputLayout (Set::stereo(), Set::create5point1())));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (outputLayout (Set::mono())));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (outputLayout (Set::create5point1())));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (outputLayout (Set::disabled())));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (juce::AudioProcessor::BusesLayout{}));
+}
+
+TEST (ProcessorShell, HasOneStereoOutputBusAndNoInput)
+{
+    TessaroProcessor processor;
+    EXPECT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Stereo");
+    EXPECT_TRUE (processor.getBus (false, 0)->isEnabledByDefault());
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+}
+
+TEST (ProcessorShell, GivesItsFixedAnswers)
+{
+    TessaroProcessor processor;
+    EXPECT_EQ (processor.getName(), "Tessaro");
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 3.2);
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+}
+
+TEST (ProcessorShell, HasOneProgramNamedPattern01)
+{
+    TessaroProcessor processor;
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    for (int i : { 0, 5, -1 })
+        EXPECT_EQ (processor.getProgramName (i), "Pattern 01");
+
+    const auto patternBefore = processor.pattern[0].load();
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "Other");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Pattern 01");
+    EXPECT_EQ (processor.pattern[0].load(), patternBefore);
+}
+
+TEST (ProcessorShell, AFreshInstanceAssumes44100HzAnd120Bpm)
+{
+    TessaroProcessor processor;
+    EXPECT_DOUBLE_EQ (processor.sampleRate, 44100.0);
+    EXPECT_DOUBLE_EQ (processor.currentTempo, 120.0);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_FALSE (processor.recording.load());
+    EXPECT_FALSE (processor.paused.load());
+    EXPECT_EQ (processor.currentStep.load(), -1);
+    EXPECT_EQ (processor.requestedStep.load(), -1);
+    EXPECT_EQ (processor.triggeredPads.load(), 0u);
+    EXPECT_EQ (processor.resetPads.load(), 0u);
+    EXPECT_FALSE (processor.stopRequested.load());
+    EXPECT_EQ (processor.lastFiredStep, -1);
+    for (const auto& v : processor.voices)
+        EXPECT_FALSE (v.active);
+    for (int p = 0; p < 8; ++p)
+    {
+        EXPECT_NE (processor.padSample (p), nullptr);
+        EXPECT_EQ (processor.pads[(size_t)p].rate.load(), 1);
+    }
+    EXPECT_EQ (processor.retainedSamples.size(), 8u);
+}
+
+TEST (ProcessorShell, PrepareToPlaySilencesVoicesAndRestartsTheClockButKeepsTheKit)
+{
+    TessaroProcessor processor;
+    processor.voices[3].active = true;
+    processor.nextStep = 7;
+    processor.stepCountdown = 123.0;
+    processor.lastFiredStep = 4;
+    processor.sequencerRunning = true;
+    processor.hostWasPlaying = true;
+    processor.playing = true;
+    auto kick = processor.padSample (0);
+
+    processor.prepareToPlay (96000.0, 256);
+
+    EXPECT_DOUBLE_EQ (processor.sampleRate, 96000.0);
+    EXPECT_FALSE (processor.voices[3].active);
+    EXPECT_EQ (processor.nextStep, 0);
+    EXPECT_DOUBLE_EQ (processor.stepCountdown, 0.0);
+    EXPECT_EQ (processor.lastFiredStep, -1);
+    EXPECT_FALSE (processor.sequencerRunning);
+    EXPECT_FALSE (processor.hostWasPlaying);
+    EXPECT_TRUE (processor.playing.load());
+    EXPECT_EQ (processor.padSample (0), kick);
+}
+} // namespace
