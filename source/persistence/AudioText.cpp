@@ -53,7 +53,7 @@ bool decode (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& 
     const auto* data = dot + 1;
     const auto dataCharacters = (std::size_t) (begin + length - data);
     if (!decimalCount (begin, (std::size_t) (dot - begin), count) || count > maxBytes ||
-        count > dataCharacters / 4 * 3 + (dataCharacters % 4) * bitsPerCharacter / 8)
+        count > dataCharacters / 4 * 3 + ((dataCharacters % 4) * bitsPerCharacter + 7) / 8)
         return false;
 
     juce::MemoryBlock decoded (count, true);
@@ -64,7 +64,7 @@ bool decode (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& 
 
     for (const auto* c = data; c != begin + length && written < count; ++c)
     {
-        const auto slot = (std::size_t)(unsigned char)*c - (std::size_t)firstCharacter;
+        const auto slot = (std::size_t) (unsigned char)*c - (std::size_t)firstCharacter;
         if (slot >= decoding.size()) // characters below the range wrap around to large slots
             continue;
 
