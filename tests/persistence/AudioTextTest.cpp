@@ -30,6 +30,17 @@ INSTANTIATE_TEST_SUITE_P (Texts, DecodesLikeTheFramework,
                                            "3.g,I-1/X", "3.g\xc3\xa9I1X", "6.+.+.+.+.", "3.~~gI1X",
                                            "2.gI1X"));
 
+TEST (AudioText, EncodesLikeTheFramework)
+{
+    juce::Random random (7);
+    for (size_t size = 0; size < 40; ++size)
+    {
+        juce::MemoryBlock bytes (size);
+        random.fillBitsRandomly (bytes.getData(), size);
+        EXPECT_EQ (audioText::encode (bytes), bytes.toBase64Encoding()) << size << " bytes";
+    }
+}
+
 TEST (AudioText, RoundTripsEveryByteValue)
 {
     juce::MemoryBlock bytes;
