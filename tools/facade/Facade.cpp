@@ -326,10 +326,13 @@ void paintBrand (juce::Graphics& g)
 
 void paintFittings (juce::Graphics& g)
 {
-    led (g, { 70.0f, 160.0f }, 4.5f, juce::Colour (0xff5cf08a), true);
-    printLeft (g, "POWER", font (Face::legend, 14.0f, 0.12f), ink, 84.0f, 160.0f);
-    led (g, { 70.0f, 200.0f }, 4.5f, accent, false);
-    printLeft (g, "MIDI", font (Face::legend, 14.0f, 0.12f), ink, 84.0f, 200.0f);
+    const auto label = font (Face::legend, 14.0f, 0.12f);
+    led (g, { 64.0f, 160.0f }, 4.5f, accent, false);
+    printLeft (g, "MIDI", label, ink, 78.0f, 160.0f);
+    led (g, { 64.0f, 196.0f }, 4.5f, juce::Colour (0xff5cf08a), true);
+    printLeft (g, "POWER", label, ink, 78.0f, 196.0f);
+    rockerSwitch (g, { 64.0f, 240.0f, 50.0f, 84.0f }, ink);
+
     screw (g, { chassisLeft + 16.0f, pictureH - 40.0f }, 7.0f, 0.7f);
     screw (g, { chassisRight - 16.0f, pictureH - 40.0f }, 7.0f, 0.2f);
 }

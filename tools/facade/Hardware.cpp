@@ -142,6 +142,30 @@ void screw (juce::Graphics& g, juce::Point<float> c, float radius, float angle)
     }
 }
 
+void rockerSwitch (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour ink)
+{
+    const auto bezel = roundedRect (area, 5.0f);
+    castShadow (g, bezel, 0.6f, 5, { 0, 3 });
+    fillVertical (g, bezel, juce::Colour (0xff3a3c38), juce::Colour (0xff161715));
+    g.setColour (juce::Colours::white.withAlpha (0.2f));
+    g.strokePath (bezel, juce::PathStrokeType (1.0f));
+
+    const auto well = area.reduced (6.0f);
+    opening (g, well, 3.0f);
+    // The upper half is pressed in, so the lower half stands proud and catches the light.
+    const auto upper = well.withHeight (well.getHeight() * 0.5f).reduced (2.0f, 1.5f);
+    const auto lower = well.withTrimmedTop (well.getHeight() * 0.5f).reduced (2.0f, 1.0f);
+    fillVertical (g, roundedRect (upper, 2.0f), juce::Colour (0xff0f100e), juce::Colour (0xff262824));
+    const auto proud = roundedRect (lower.withTrimmedTop (-4.0f), 2.0f);
+    castShadow (g, proud, 0.7f, 4, { 0, -2 });
+    fillVertical (g, proud, juce::Colour (0xff5a5d56), juce::Colour (0xff2b2d29));
+    g.setColour (juce::Colours::white.withAlpha (0.3f));
+    g.drawLine (lower.getX() + 2.0f, lower.getY() - 3.4f, lower.getRight() - 2.0f, lower.getY() - 3.4f, 1.0f);
+    g.setColour (ink);
+    g.fillRect (upper.getCentreX() - 1.2f, upper.getCentreY() - 6.0f, 2.4f, 12.0f);
+    g.drawEllipse (lower.getCentreX() - 5.5f, lower.getCentreY() - 4.5f, 11.0f, 11.0f, 2.0f);
+}
+
 void led (juce::Graphics& g, juce::Point<float> c, float radius, juce::Colour colour, bool lit)
 {
     g.setColour (juce::Colours::black.withAlpha (0.7f));

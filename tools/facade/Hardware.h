@@ -39,6 +39,9 @@ void rubberPad (juce::Graphics& g, juce::Rectangle<float> area);
 
 void screw (juce::Graphics& g, juce::Point<float> centre, float radius, float angle);
 
+// A rocker switch in its bezel, pressed in on the "I" side.
+void rockerSwitch (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour ink);
+
 void led (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, bool lit);
 
 // A knob well with its scale of ticks (from 7:30 to 4:30) and a knob turned to `position` (0..1).
