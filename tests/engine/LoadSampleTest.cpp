@@ -170,6 +170,11 @@ struct BadFileCase
     juce::String message;
 };
 
+std::ostream& operator<< (std::ostream& os, const BadFileCase& c)
+{
+    return os << c.label;
+}
+
 class BadFiles : public LoadSample, public testing::WithParamInterface<BadFileCase>
 {
 };

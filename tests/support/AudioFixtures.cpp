@@ -1,10 +1,14 @@
 #include "AudioFixtures.h"
 
+#include <juce_core/juce_core.h>
+#include <unistd.h>
+
 namespace fixtures
 {
 TempFolder::TempFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tessaro-test", "", false))
+                  .getChildFile ("tessaro-test-" + juce::String ((int)getpid()) + "-" +
+                                 juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
 {
     folder.createDirectory();
 }
