@@ -89,6 +89,11 @@ void paintSurface (juce::Image& image, juce::Graphics& g)
                                              juce::Colours::black.withAlpha (0.2f), 0.0f, pictureH, false));
     g.fillRect (chassis);
 
+    // A broad pool of light on the left half, as from a lamp above the desk.
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.05f), 520.0f, 260.0f,
+                                             juce::Colours::transparentWhite, 1450.0f, 260.0f, true));
+    g.fillRect (chassis);
+
     // The front edge rolls away at the bottom.
     g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0.0f, pictureH - 22.0f,
                                              juce::Colours::black.withAlpha (0.45f), 0.0f, pictureH, false));
