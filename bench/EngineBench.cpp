@@ -1,5 +1,5 @@
 // Rendering cost: one second of 48 kHz stereo with eight voices sounding, against a bare loop that
-// only interpolates, scales and sums eight voices (the floor).
+// only interpolates, scales and sums eight voices (the floor); and the sequencer playing patterns.
 #include "engine/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -155,6 +155,27 @@ void loopsWithFilterBendPanAndLevelChanging (benchmark::State& state)
     reportPerSecond (state, voiceCount);
 }
 BENCHMARK (loopsWithFilterBendPanAndLevelChanging)->Unit (benchmark::kMillisecond);
+// The sequencer on its own clock playing a fresh instance's demo kit: `pattern` as given, or every
+// track on every step (a voice started on all eight pads each sixteenth note).
+void sequencerPlaying (benchmark::State& state, bool everyStep)
+{
+    TessaroProcessor processor;
+    processor.prepareToPlay (outputRate, blockSize);
+    processor.parameters.getParameter ("sync")->setValueNotifyingHost (0.0f);
+    if (everyStep)
+        for (auto& word : processor.pattern)
+            word = 0xffff;
+    processor.playing = true;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+        for (int done = 0; done < (int)outputRate; done += blockSize)
+            processor.processBlock (buffer, midi);
+    state.counters["realtime_x"] = benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE (sequencerPlaying, demoPattern, false)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (sequencerPlaying, allTracksEveryStep, true)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
