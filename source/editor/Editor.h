@@ -81,6 +81,10 @@ public:
     void clearTrack();
     void copyOrPastePattern();
 
+    // A button over a key of the picture: the picture shows, with the framework's hover and press
+    // shading over it.
+    static void showPictureThrough (juce::TextButton& button);
+
     // The status line's help text for the page shown.
     juce::String pageHelpText() const;
 
