@@ -1,9 +1,124 @@
 #include "Processor.h"
+#include "VoiceMath.h"
+#include <algorithm>
+
+namespace
+{
+// The MIDI settings of one block: channel filter (0 = all) and the first pad note.
+struct MidiMapping
+{
+    int channel = 0;
+    int noteBase = 36;
+
+    bool accepts (int messageChannel) const
+    {
+        return channel == 0 || messageChannel == channel;
+    }
+
+    // The pad a note plays, or -1. With the default first note a second range, 60 to 67, plays the
+    // pads too.
+    int padFor (int note) const
+    {
+        if (note >= noteBase && note < noteBase + TessaroProcessor::numPads)
+            return note - noteBase;
+        if (noteBase == 36 && note >= 60 && note <= 67)
+            return note - 60;
+        return -1;
+    }
+};
+
+constexpr int allSoundOff = 120;
+constexpr int allNotesOff = 123;
+
+// Reads the raw bytes so that no message object (which may allocate for long messages) is built on
+// the audio thread.
+void handleMidi (TessaroProcessor& processor, const juce::uint8* data, int size, const MidiMapping& mapping)
+{
+    if (size < 3)
+        return;
+
+    const int kind = data[0] & 0xf0;
+    const int channel = (data[0] & 0x0f) + 1;
+    const int note = data[1];
+    const int velocity = data[2];
+
+    if (kind == 0xb0 && (note == allSoundOff || note == allNotesOff))
+    {
+        for (auto& voice : processor.voices)
+            voice.releaseRequested = true;
+        return;
+    }
+
+    if ((kind != 0x90 && kind != 0x80) || !mapping.accepts (channel))
+        return;
+
+    if (kind == 0x90 && velocity > 0)
+    {
+        if (const int pad = mapping.padFor (note); pad >= 0)
+            processor.trigger (pad, note, (float)velocity / 127.0f, false);
+    }
+    else
+        processor.noteOff (note);
+}
+
+int integerParameter (const juce::AudioProcessorValueTreeState& parameters, const char* id)
+{
+    return (int)parameters.getRawParameterValue (id)->load();
+}
+} // namespace
 
 void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
-    keyboardState.processNextMidiBuffer (midi, 0, buffer.getNumSamples(), true);
+
+    const int frames = buffer.getNumSamples();
+    // A block without frames handles no event, so the editor's queued notes wait for the next one
+    // instead of being spread over nothing and dropped.
+    if (frames > 0)
+        keyboardState.processNextMidiBuffer (midi, 0, frames, true);
+
+    if (const auto reset = resetPads.exchange (0); reset != 0)
+        for (auto& voice : voices)
+            if ((reset >> voice.pad) & 1u)
+                voice.active = false;
+
+    soloActive = std::any_of (pads.begin(), pads.end(), [] (const Pad& pad) { return pad.solo.load(); });
+
+    for (auto& voice : voices)
+        if (voice.active)
+        {
+            const auto& pad = pads[(size_t)voice.pad];
+            voicemath::setLowPass (voice, pad.cutoff, pad.resonance, sampleRate);
+        }
+
+    if (stopRequested.exchange (false))
+    {
+        for (auto& voice : voices)
+            voice.active = false;
+        sequencerRunning = false;
+        lastFiredStep = -1;
+    }
+
+    const auto transport = beginTransportBlock();
+    const MidiMapping mapping{ integerParameter (parameters, "midiChannel"),
+                               integerParameter (parameters, "noteBase") };
+
+    auto event = midi.cbegin();
+    const auto lastEvent = midi.cend();
+    for (int i = 0; i < frames; ++i)
+    {
+        for (; event != lastEvent && (*event).samplePosition <= i; ++event)
+        {
+            const auto metadata = *event;
+            handleMidi (*this, metadata.data, metadata.numBytes, mapping);
+        }
+
+        if (transport.clockRuns && !paused)
+            advanceClock (transport, i);
+
+        render (buffer, i);
+    }
+
     midi.clear();
 }

@@ -108,6 +108,24 @@ public:
         float ic2[2] = { 0.0f, 0.0f };
         float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
         uint64_t age = 0;
+
+        // Render caches, not musical state: trigonometry and powers of the last frame, reused while
+        // their inputs stay the same (the output is identical, only cheaper). Set by trigger().
+        float panOfGains = 0.0f, leftGain = 0.0f, rightGain = 0.0f;
+        float pitchOfRatio = 0.0f, fineOfRatio = 0.0f;
+        double bendOfRatio = 0.0, pitchRatio = 1.0;
+        double rateRatio = 1.0; // the version's rate / sampleRate
+    };
+
+    // What the sequencer fixed for this block (tempo in use, clock choice, host position).
+    struct BlockTransport
+    {
+        bool clockRuns = false;
+        bool locked = false;
+        double bpm = 120.0;
+        double ppq = 0.0;
+        int32_t length = 16;
+        double swing = 0.5; // fraction 0.5..0.75
     };
 
     TessaroProcessor();
@@ -173,6 +191,9 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int frame);
     void noteOff (int note);
     void fireStep (int step);
+    // Sequencer block set-up (tempo, clock choice, start, jump) and one frame of the running clock.
+    BlockTransport beginTransportBlock();
+    void advanceClock (const BlockTransport& transport, int frame);
 
     //==============================================================================================
     // Members, in construction order.
@@ -204,6 +225,14 @@ public:
     bool soloActive = false;
     std::atomic<bool> stopRequested{ false };
     std::atomic<uint32_t> resetPads{ 0 }; // bit p: silence pad p's voices at the next block
+
+    // render() reads `master` every frame: the parameter's value object, looked up once.
+    const std::atomic<float>* masterLevel = parameters.getRawParameterValue ("master");
+    // render()'s per-frame constants, derived from sampleRate when it changes.
+    double constantsRate = 0.0;
+    double smoothing = 0.0;  // one-pole factor with a 10 ms time constant
+    float smoothingF = 0.0f; // the same in single precision, for gain and pan
+    double fadeFrames = 0.0; // length of the one-shot end fade (3 ms) in frames
 
 private:
     void resetDemo (int index);

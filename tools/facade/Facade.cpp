@@ -89,6 +89,11 @@ void paintSurface (juce::Image& image, juce::Graphics& g)
                                              juce::Colours::black.withAlpha (0.2f), 0.0f, pictureH, false));
     g.fillRect (chassis);
 
+    // A broad pool of light on the left half, as from a lamp above the desk.
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.05f), 520.0f, 260.0f,
+                                             juce::Colours::transparentWhite, 1450.0f, 260.0f, true));
+    g.fillRect (chassis);
+
     // The front edge rolls away at the bottom.
     g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0.0f, pictureH - 22.0f,
                                              juce::Colours::black.withAlpha (0.45f), 0.0f, pictureH, false));
@@ -311,17 +316,15 @@ void paintPads (juce::Image& image, juce::Graphics& g)
 
 void paintBrand (juce::Graphics& g)
 {
-    const auto first = area (pg::pads.front());
-    const auto last = area (pg::pads.back());
-    const float left = first.getX(), right = last.getRight();
-    const auto mark = font (Face::wordmark, 92.0f, 0.42f);
-    printLeft (g, "TESSARO", mark, ink, left - 4.0f, 560.0f);
+    // The wordmark, its red rule and the tagline all span the pad row above which they stand.
+    const float left = area (pg::pads.front()).getX(), right = area (pg::pads.back()).getRight();
+    const juce::String name ("TESSARO");
+    printLeft (g, name, fittedFont (Face::wordmark, 92.0f, name, right - left), ink, left, 560.0f);
     g.setColour (accent);
     g.fillRect (left, 612.0f, right - left, 3.0f);
-    const auto line = font (Face::legend, 17.0f, 0.28f);
     const juce::String tagline (juce::CharPointer_UTF8 (
         "EIGHT PADS  \xc2\xb7  EIGHT VOICES  \xc2\xb7  16-STEP SEQUENCER  \xc2\xb7  12-BIT"));
-    printLeft (g, tagline, line, dimInk, left, 640.0f);
+    printLeft (g, tagline, fittedFont (Face::legend, 17.0f, tagline, right - left), dimInk, left, 640.0f);
 }
 
 void paintFittings (juce::Graphics& g)

@@ -100,22 +100,25 @@ void keyCap (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour cap, f
 
 void rubberPad (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto body = roundedRect (area, 8.0f);
-    castShadow (g, body, 0.8f, 7, { 0, 3 });
-    fillVertical (g, body, juce::Colour (0xff52554f), juce::Colour (0xff232521));
+    const auto body = roundedRect (area, 9.0f);
+    castShadow (g, body, 0.85f, 8, { 0, 4 });
+    fillVertical (g, body, juce::Colour (0xff5c5f58), juce::Colour (0xff1f211d));
 
-    const auto faceArea = area.reduced (4.0f).withTrimmedBottom (2.0f);
-    const auto face = roundedRect (faceArea, 6.0f);
-    juce::ColourGradient rubber (juce::Colour (0xff4a4d47), faceArea.getCentreX(),
-                                 faceArea.getY() + faceArea.getHeight() * 0.3f, juce::Colour (0xff353732),
-                                 faceArea.getX(), faceArea.getBottom(), true);
+    // The striking face: matte silicone, domed a little, its edges rolling softly into the skirt.
+    const auto faceArea = area.reduced (4.5f).withTrimmedBottom (2.5f);
+    const auto face = roundedRect (faceArea, 7.0f);
+    juce::ColourGradient rubber (juce::Colour (0xff50534c), faceArea.getCentreX(),
+                                 faceArea.getY() + faceArea.getHeight() * 0.35f, juce::Colour (0xff363833),
+                                 faceArea.getX() - faceArea.getWidth() * 0.1f, faceArea.getBottom(), true);
     g.setGradientFill (rubber);
     g.fillPath (face);
-    g.setColour (juce::Colours::white.withAlpha (0.10f));
-    g.strokePath (face, juce::PathStrokeType (1.0f));
-    g.setColour (juce::Colours::white.withAlpha (0.18f));
-    g.drawLine (faceArea.getX() + 6.0f, faceArea.getY() + 0.6f, faceArea.getRight() - 6.0f,
-                faceArea.getY() + 0.6f, 1.0f);
+    innerShadow (g, face, 0.45f, 5, { 0, -3 });
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.09f), 0.0f, faceArea.getY(),
+                                             juce::Colours::transparentWhite, 0.0f,
+                                             faceArea.getY() + faceArea.getHeight() * 0.3f, false));
+    g.fillPath (face);
+    g.setColour (juce::Colours::white.withAlpha (0.2f));
+    g.drawLine (area.getX() + 9.0f, area.getY() + 0.8f, area.getRight() - 9.0f, area.getY() + 0.8f, 1.0f);
 }
 
 void screw (juce::Graphics& g, juce::Point<float> c, float radius, float angle)

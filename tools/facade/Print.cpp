@@ -56,6 +56,17 @@ float textWidth (const juce::String& text, const juce::Font& f)
     return glyphs.getBoundingBox (0, -1, false).getRight();
 }
 
+juce::Font fittedFont (Face face, float height, const juce::String& text, float width)
+{
+    float lo = -0.2f, hi = 2.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float mid = 0.5f * (lo + hi);
+        (textWidth (text, font (face, height, mid)) < width ? lo : hi) = mid;
+    }
+    return font (face, height, lo);
+}
+
 void printCentred (juce::Graphics& g, const juce::String& text, juce::Font f, juce::Colour ink, float cx,
                    float cy)
 {

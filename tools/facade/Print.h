@@ -25,4 +25,7 @@ void printLeft (juce::Graphics& g, const juce::String& text, juce::Font f, juce:
                 float cy);
 
 float textWidth (const juce::String& text, const juce::Font& f);
+
+// The face at this height with the letter spacing that sets `text` exactly `width` wide.
+juce::Font fittedFont (Face face, float height, const juce::String& text, float width);
 } // namespace facade
