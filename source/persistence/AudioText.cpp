@@ -100,9 +100,15 @@ bool decode (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& 
     std::uint32_t pending = 0;
     int pendingBits = 0;
 
-    for (const auto* c = data; c != begin + length && written < count; ++c)
+    // Characters as the framework reads them: a byte that is not valid UTF-8 still counts as a
+    // character of its own, so the text is walked by character, not by byte.
+    auto c = juce::CharPointer_UTF8 (data);
+    while (written < count)
     {
-        const auto slot = (std::size_t) (unsigned char)*c - (std::size_t)firstCharacter;
+        const auto character = c.getAndAdvance();
+        if (character == 0)
+            break;
+        const auto slot = (std::size_t)character - (std::size_t)firstCharacter;
         if (slot >= decoding.size()) // characters below the range wrap around to large slots
             continue;
 

@@ -19,7 +19,7 @@ class DecodesLikeTheFramework : public testing::TestWithParam<const char*>
 
 TEST_P (DecodesLikeTheFramework, ByteForByte)
 {
-    const auto text = juce::String::fromUTF8 (GetParam());
+    const auto text = juce::String::fromUTF8 (GetParam(), (int)std::strlen (GetParam()));
     juce::MemoryBlock decoded;
     ASSERT_TRUE (audioText::decode (text, 1000, decoded));
     EXPECT_EQ (decoded, frameworkDecoding (text));
