@@ -48,6 +48,14 @@ TessaroEditor::~TessaroEditor()
             processor.keyboardState.noteOff (1, base + k, 0.0f);
 }
 
+void TessaroEditor::showPictureThrough (juce::TextButton& button)
+{
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    // The default look frames every button; over the picture the frame would sit beside the key's
+    // own edge, so only the hover and press shading is kept.
+    button.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+}
+
 void TessaroEditor::setupPadsAndGrid()
 {
     static const juce::String padKeys = "ASDFGHJK";
@@ -56,7 +64,7 @@ void TessaroEditor::setupPadsAndGrid()
     {
         auto& pad = padButtons[(size_t)k];
         addAndMakeVisible (pad);
-        pad.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        showPictureThrough (pad);
         pad.setTooltip ("Pad " + juce::String (k + 1) + "  key " + padKeys.substring (k, k + 1) +
                         ". Drop a sample here.");
         pad.setClickingTogglesState (false);
@@ -186,7 +194,7 @@ void TessaroEditor::setupTransport()
     for (auto* spot : { &playHotSpot, &stopHotSpot, &recordHotSpot })
     {
         addAndMakeVisible (*spot);
-        spot->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        showPictureThrough (*spot);
     }
     playHotSpot.onClick = playButton.onClick;
     stopHotSpot.onClick = stopButton.onClick;

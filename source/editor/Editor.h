@@ -82,6 +82,10 @@ public:
     void clearTrack();
     void copyOrPastePattern();
 
+    // A button over a key of the picture: the picture shows, with the framework's hover and press
+    // shading over it.
+    static void showPictureThrough (juce::TextButton& button);
+
     // The status line's help text for the page shown.
     juce::String pageHelpText() const;
 
@@ -163,6 +167,11 @@ public:
     // follows it keeps the message instead of the page help text.
     bool keepStatusMessage = false;
 
+    // Whether the user holds the mouse button down on a control (or its text box), so that the
+    // timer's synchronisation never fights a drag. Replaceable for tests, which have no mouse.
+    std::function<bool (juce::Component&)> isHeld = [] (juce::Component& c)
+    { return c.isMouseButtonDown (true); };
+
     // Shows the tooltips every control carries.
     juce::TooltipWindow tooltipWindow{ this };
 
@@ -192,6 +201,7 @@ private:
     void installValueTexts();
     void storeParameter (int index);
     void showPage (bool sound);
+    void setUnlessHeld (juce::Slider& slider, double value);
     // Shows invisible buttons over the picture's keys, each running `action` with its index.
     template <size_t count>
     void showPictureKeys (std::array<juce::TextButton, count>& keys,

@@ -78,10 +78,6 @@ constexpr std::array<const char*, 15> keypadTooltips{
     "Previous / next parameter",
 };
 
-void makeTransparent (juce::TextButton& button)
-{
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-}
 } // namespace
 
 template <size_t count>
@@ -93,7 +89,7 @@ void TessaroEditor::showPictureKeys (std::array<juce::TextButton, count>& keys,
     {
         auto& key = keys[(size_t)i];
         addAndMakeVisible (key);
-        makeTransparent (key);
+        showPictureThrough (key);
         key.setTooltip (tooltips[(size_t)i]);
         key.onClick = [this, i, action] { (this->*action) (i); };
     }
@@ -343,7 +339,7 @@ void TessaroEditor::setupTransportKeys()
     {
         auto& spot = transportHotSpots[i];
         addAndMakeVisible (spot);
-        makeTransparent (spot);
+        showPictureThrough (spot);
         spot.setTooltip (transportHotSpotTooltips[i]);
     }
     transportHotSpots[panelGeometry::pauseKey].onClick = pauseButton.onClick;

@@ -41,11 +41,6 @@ void showOnPage (juce::Component& component, bool visible)
     component.setVisible (visible);
 }
 
-void setUnlessHeld (juce::Slider& slider, double value)
-{
-    if (!slider.isMouseButtonDown (true))
-        slider.setValue (value, juce::dontSendNotification);
-}
 } // namespace
 
 juce::String TessaroEditor::pageHelpText() const
@@ -136,6 +131,12 @@ void TessaroEditor::layoutExtended()
         showOnPage (*c, soundPage);
 }
 
+void TessaroEditor::setUnlessHeld (juce::Slider& slider, double value)
+{
+    if (!isHeld (slider))
+        slider.setValue (value, juce::dontSendNotification);
+}
+
 void TessaroEditor::syncExtended()
 {
     const bool running = processor.playing && !processor.paused;
@@ -177,7 +178,7 @@ void TessaroEditor::syncExtended()
         soloButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].solo, juce::dontSendNotification);
     }
 
-    if (focusedSlider != nullptr && !dataEntryFader.isMouseButtonDown (true))
+    if (focusedSlider != nullptr && !isHeld (dataEntryFader))
         dataEntryFader.setValue (focusedSlider->valueToProportionOfLength (focusedSlider->getValue()) * 99.0,
                                  juce::dontSendNotification);
 }

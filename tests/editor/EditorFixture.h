@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,16 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace editortest
 {
+// Without a DISPLAY the framework falls back to ":0", which may be a virtual server that another
+// test process started and takes down at any moment. Point it at a display that cannot exist, so
+// the window is tested without one, as in CI.
+inline const bool headless = []
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        setenv ("DISPLAY", ":65000", 1);
+    return true;
+}();
+
 // Delivers every message already posted (asynchronous clicks and the like), then returns.
 inline void runMessageLoop()
 {
