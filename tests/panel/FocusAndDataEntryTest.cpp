@@ -38,6 +38,11 @@ struct HotSpotFocus
     const char* name;
 };
 
+std::ostream& operator<< (std::ostream& out, const HotSpotFocus& c)
+{
+    return out << "hot spot " << c.hotSpot;
+}
+
 class HotSpotFocusing : public DataEntry, public testing::WithParamInterface<HotSpotFocus>
 {
 };
@@ -108,6 +113,11 @@ struct EnterCase
     std::vector<int> digits;
     double expected;
 };
+
+std::ostream& operator<< (std::ostream& out, const EnterCase& c)
+{
+    return out << "slider " << c.slider << " to " << c.expected;
+}
 
 class EnterKey : public DataEntry, public testing::WithParamInterface<EnterCase>
 {
@@ -198,6 +208,11 @@ struct FaderCase
     double faderValue;
     double expected;
 };
+
+std::ostream& operator<< (std::ostream& out, const FaderCase& c)
+{
+    return out << "slider " << c.slider << " at " << c.faderValue;
+}
 
 class Fader : public DataEntry, public testing::WithParamInterface<FaderCase>
 {
