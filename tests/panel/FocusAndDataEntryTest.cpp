@@ -77,6 +77,20 @@ TEST_F (DataEntry, SetupFocusesPitchAndTempoHotSpotKeepsThePage)
     EXPECT_TRUE (editor->stepButtons[0].isVisible());
 }
 
+TEST_F (DataEntry, ClickingPictureKeysRunsTheirActions)
+{
+    editor->hotSpots[8].triggerClick();
+    editor->keypad[7].triggerClick();
+    editortest::runMessageLoop();
+    expectFocus (slider (parameters::patternLength), "LENGTH / steps");
+    EXPECT_TRUE (editor->soundPage);
+    EXPECT_EQ (editor->entryBuffer, "7");
+
+    editor->keypad[panelGeometry::enterKey].triggerClick();
+    editortest::runMessageLoop();
+    EXPECT_EQ (parameter ("length"), 7.0f);
+}
+
 TEST_F (DataEntry, SequencerHotSpotsShowTheGrid)
 {
     for (int spot : { 10, 15 })
