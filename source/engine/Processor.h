@@ -114,7 +114,13 @@ public:
         float panOfGains = 0.0f, leftGain = 0.0f, rightGain = 0.0f;
         float pitchOfRatio = 0.0f, fineOfRatio = 0.0f;
         double bendOfRatio = 0.0, pitchRatio = 1.0;
-        double rateRatio = 1.0; // the version's rate / sampleRate
+        double rateRatio = 1.0;             // the version's rate / sampleRate
+        const float* leftFrames = nullptr;  // channel 0 of the version played
+        const float* rightFrames = nullptr; // channel 1, or channel 0 again for a mono version
+        // The bend's decay exp (-samplesPlayed / sampleRate / time), advanced by one factor a frame
+        // and recomputed exactly every 64 frames and whenever the bend time changes.
+        double bendDecay = 1.0, bendFactor = 1.0;
+        float bendTimeOfDecay = -1.0f;
     };
 
     // What the sequencer fixed for this block (tempo in use, clock choice, host position).

@@ -126,6 +126,35 @@ void stepEnvelope (Voice& voice, const Pad& pad, float rate)
     }
 }
 
+// The bend's exponential at this frame: recomputed exactly when it may have drifted or its time
+// changed, otherwise carried by one multiplication (the same value to well within float rounding).
+double bendEnvelope (Voice& voice, float bendTime, double sampleRate)
+{
+    if (bendTime != voice.bendTimeOfDecay || (voice.samplesPlayed & 63) == 0)
+    {
+        const double seconds = std::max ((double)bendTime * 0.001, 0.001);
+        voice.bendTimeOfDecay = bendTime;
+        voice.bendFactor = std::exp (-(double)voice.samplesPlayed / sampleRate / seconds);
+        voice.bendDecay = std::exp (-1.0 / sampleRate / seconds);
+    }
+    const double envelope = voice.bendFactor;
+    voice.bendFactor *= voice.bendDecay;
+    return envelope;
+}
+
+// tanh, through the double-precision exponential (cheaper than the single-precision tanh and
+// exact to float rounding); the cubic term covers the range where exp (2x) - 1 would cancel.
+float softClip (float x)
+{
+    const double d = x;
+    if (std::abs (d) < 1.0e-4)
+        return (float)(d - d * d * d / 3.0);
+    if (std::abs (d) > 20.0)
+        return d > 0.0 ? 1.0f : -1.0f;
+    const double e = std::exp (2.0 * d);
+    return (float)((e - 1.0) / (e + 1.0));
+}
+
 float lowPass (Voice& voice, float x, int channel)
 {
     const float t = x - voice.ic2[channel];
@@ -166,6 +195,9 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     voice.bendOfRatio = 0.0;
     voice.pitchRatio = voicemath::pitchRatio (voice.pitchOfRatio, voice.fineOfRatio, 0.0);
     voice.increment = voice.pitchRatio * voice.rateRatio * (reverse ? -1.0 : 1.0);
+    const auto& audio = sample->buffers[(size_t)mode];
+    voice.leftFrames = audio.getReadPointer (0);
+    voice.rightFrames = audio.getReadPointer (audio.getNumChannels() > 1 ? 1 : 0);
     voice.sample = std::move (sample);
 
     voice.gain = pad.level * velocity;
@@ -226,10 +258,9 @@ void TessaroProcessor::render (juce::AudioBuffer<float>& buffer, int frame)
         else if (voice.samplesPlayed > 0)
             foldIntoLoop (voice, pad.pingPong);
 
-        const auto& audio = voice.sample->buffers[(size_t)voice.rateMode];
-        const float* leftChannel = audio.getReadPointer (0);
-        const bool stereo = audio.getNumChannels() > 1;
-        const float* rightChannel = stereo ? audio.getReadPointer (1) : leftChannel;
+        const float* leftChannel = voice.leftFrames;
+        const float* rightChannel = voice.rightFrames;
+        const bool stereo = rightChannel != leftChannel;
         const int i0 = juce::jlimit (voice.start, voice.end - 1, (int)voice.position);
         const int i1 = std::min (i0 + 1, voice.end - 1);
 
@@ -261,7 +292,10 @@ void TessaroProcessor::render (juce::AudioBuffer<float>& buffer, int frame)
         {
             const double remaining =
                 voice.increment > 0.0 ? voice.end - voice.position : voice.position - voice.start + 1.0;
-            fade = (float)juce::jlimit (0.0, 1.0, remaining / std::abs (voice.increment) / fadeFrames);
+            const double speed = std::abs (voice.increment);
+            // Far from the edge the ratio is clearly above 1: skip the two divisions.
+            if (remaining < speed * fadeFrames * (1.0 + 1.0e-9))
+                fade = (float)juce::jlimit (0.0, 1.0, remaining / speed / fadeFrames);
         }
 
         float amplitude = fade * voice.gain * voice.envelopeLevel;
@@ -274,10 +308,7 @@ void TessaroProcessor::render (juce::AudioBuffer<float>& buffer, int frame)
         right += xRight * amplitude * voice.rightGain;
 
         const float bend = pad.bend;
-        const double b = bend == 0.0f
-                             ? 0.0
-                             : bend * std::exp (-(double)voice.samplesPlayed / sampleRate /
-                                                std::max ((double)pad.bendTime.load() * 0.001, 0.001));
+        const double b = bend == 0.0f ? 0.0 : bend * bendEnvelope (voice, pad.bendTime, sampleRate);
         const float pitch = pad.pitch, fine = pad.fine;
         if (pitch != voice.pitchOfRatio || fine != voice.fineOfRatio || b != voice.bendOfRatio)
         {
@@ -304,8 +335,8 @@ void TessaroProcessor::render (juce::AudioBuffer<float>& buffer, int frame)
     }
 
     const float master = masterLevel->load();
-    const float outLeft = std::tanh (left * master);
-    const float outRight = std::tanh (right * master);
+    const float outLeft = softClip (left * master);
+    const float outRight = softClip (right * master);
     buffer.getWritePointer (0)[frame] = outLeft;
     if (buffer.getNumChannels() > 1)
         buffer.getWritePointer (1)[frame] = outRight;

@@ -3,11 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace
 {
 constexpr int bitsPerCharacter = 6;
 constexpr std::size_t maxCountDigits = 19;
+
+constexpr const char* alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
 // The framework's decoding table, for the characters '+' (43) to 'z' (122): every character in
 // that range decodes (those outside the alphabet as 0), every other one is skipped.
@@ -38,7 +41,37 @@ namespace audioText
 {
 juce::String encode (const juce::MemoryBlock& bytes)
 {
-    return bytes.toBase64Encoding();
+    // The same characters as MemoryBlock::toBase64Encoding, three bytes at a time: the framework's
+    // version extracts every six bits on their own, which dominates saving a large document.
+    const auto* in = static_cast<const std::uint8_t*> (bytes.getData());
+    const auto size = bytes.getSize();
+    const auto count = std::to_string (size);
+
+    std::string text;
+    text.reserve (count.size() + 1 + (size * 8 + 5) / 6);
+    text += count;
+    text += '.';
+
+    std::size_t i = 0;
+    for (; i + 3 <= size; i += 3)
+    {
+        const auto bits =
+            (std::uint32_t)in[i] | (std::uint32_t)in[i + 1] << 8 | (std::uint32_t)in[i + 2] << 16;
+        for (int shift = 0; shift < 24; shift += bitsPerCharacter)
+            text += alphabet[(bits >> shift) & 63];
+    }
+
+    if (i < size)
+    {
+        const auto left = size - i;
+        auto bits = (std::uint32_t)in[i];
+        if (left == 2)
+            bits |= (std::uint32_t)in[i + 1] << 8;
+        for (std::size_t shift = 0; shift < left * 8; shift += bitsPerCharacter)
+            text += alphabet[(bits >> shift) & 63];
+    }
+
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
 }
 
 bool decode (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& bytes)
@@ -53,7 +86,7 @@ bool decode (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& 
     const auto* data = dot + 1;
     const auto dataCharacters = (std::size_t) (begin + length - data);
     if (!decimalCount (begin, (std::size_t) (dot - begin), count) || count > maxBytes ||
-        count > dataCharacters / 4 * 3 + (dataCharacters % 4) * bitsPerCharacter / 8)
+        count > dataCharacters / 4 * 3 + ((dataCharacters % 4) * bitsPerCharacter + 7) / 8)
         return false;
 
     juce::MemoryBlock decoded (count, true);
@@ -64,7 +97,7 @@ bool decode (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& 
 
     for (const auto* c = data; c != begin + length && written < count; ++c)
     {
-        const auto slot = (std::size_t)(unsigned char)*c - (std::size_t)firstCharacter;
+        const auto slot = (std::size_t) (unsigned char)*c - (std::size_t)firstCharacter;
         if (slot >= decoding.size()) // characters below the range wrap around to large slots
             continue;
 

@@ -54,6 +54,26 @@ int nestingDepth (const juce::String& text)
     return deepest;
 }
 
+// The file that `path` names below `folder`, with "." and ".." components resolved here rather
+// than by the framework, which keeps a trailing ".." as a name; an empty file when the path
+// leads out of the folder or to the folder itself.
+juce::File resolveInside (const juce::File& folder, const juce::String& path)
+{
+    juce::StringArray kept;
+    for (const auto& part : juce::StringArray::fromTokens (path, "/", ""))
+    {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part != "..")
+            kept.add (part);
+        else if (kept.isEmpty())
+            return {};
+        else
+            kept.remove (kept.size() - 1);
+    }
+    return kept.isEmpty() ? juce::File() : folder.getChildFile (kept.joinIntoString ("/"));
+}
+
 bool isKitHeader (const juce::var& kit)
 {
     return kit.isObject() && kit.getProperty ("format", {}).toString() == formatTag &&
@@ -72,8 +92,8 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
         return {};
     }
 
-    const auto file = folder.getChildFile (path);
-    if (!file.isAChildOf (folder))
+    const auto file = resolveInside (folder, path);
+    if (file == juce::File() || !file.isAChildOf (folder))
     {
         error = message::outsideLibrary;
         return {};

@@ -31,7 +31,7 @@ struct Setting
     double fallback = 0.0, low = 0.0, high = 0.0;
 };
 
-constexpr std::array<Setting, 25> settings{ {
+constexpr auto settings = std::to_array<Setting> ({
     { .key = "pitch", .real = &Pad::pitch, .fallback = 0.0, .low = -24.0, .high = 24.0 },
     { .key = "level", .real = &Pad::level, .fallback = 0.0, .low = 0.0, .high = 1.5 },
     { .key = "pan", .real = &Pad::pan, .fallback = 0.0, .low = -1.0, .high = 1.0 },
@@ -56,7 +56,7 @@ constexpr std::array<Setting, 25> settings{ {
     { .key = "filter", .flag = &Pad::filter },
     { .key = "mute", .flag = &Pad::mute },
     { .key = "solo", .flag = &Pad::solo },
-} };
+});
 
 // The reader's staging record for one pad: everything decoded and limited, nothing installed.
 // values[i] holds setting i of the table (flags as 0 or 1, the rate mode as a whole number).
@@ -69,6 +69,36 @@ struct NewPad
 
 //==================================================================================================
 // Writing
+
+// Writes `audio` through the writer's integer interface, each value rounded to the nearest 24-bit
+// step. The framework's float path scales by 2^31 - 1 and then drops the low byte, which loses one
+// step on every value above half scale each time a restored sample is saved again; rounded steps
+// read back exactly and write again unchanged.
+bool write24Bit (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio)
+{
+    constexpr int chunk = 4096;
+    constexpr double steps = 8388608.0; // 2^23
+    const int channels = audio.getNumChannels();
+    std::vector<int> scratch ((size_t)(chunk * channels));
+    std::vector<const int*> pointers ((size_t)channels + 1, nullptr);
+
+    for (int done = 0; done < audio.getNumSamples(); done += chunk)
+    {
+        const int frames = juce::jmin (chunk, audio.getNumSamples() - done);
+        for (int c = 0; c < channels; ++c)
+        {
+            int* out = scratch.data() + c * chunk;
+            const float* in = audio.getReadPointer (c, done);
+            for (int f = 0; f < frames; ++f)
+                out[f] =
+                    juce::jlimit (-(1 << 23), (1 << 23) - 1, (int)std::lround ((double)in[f] * steps)) * 256;
+            pointers[(size_t)c] = out;
+        }
+        if (!writer.write (pointers.data(), frames))
+            return false;
+    }
+    return true;
+}
 
 // The sample's source version as a complete 24-bit WAV file in memory; empty when no writer can
 // be made for it.
@@ -86,7 +116,7 @@ juce::MemoryBlock wavFile (const Sample& sample)
         return {};
     stream.release(); // the writer owns it now
 
-    const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    const bool written = write24Bit (*writer, audio);
     writer->flush();
     writer.reset(); // completes the header and trims the block to the file's size
     return written ? file : juce::MemoryBlock();

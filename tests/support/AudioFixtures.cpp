@@ -32,6 +32,24 @@ juce::AudioBuffer<float> makeBuffer (int channels, int frames, Generator generat
     return buffer;
 }
 
+juce::MemoryBlock wavHeader (int channels, int rate, int bits, juce::uint32 dataBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int)(36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short)channels);
+    out.writeInt (rate);
+    out.writeInt (rate * channels * bits / 8);
+    out.writeShort ((short)(channels * bits / 8));
+    out.writeShort ((short)bits);
+    out.write ("data", 4);
+    out.writeInt ((int)dataBytes);
+    return out.getMemoryBlock();
+}
+
 namespace
 {
 std::unique_ptr<juce::AudioFormat> formatNamed (const juce::String& name)

@@ -1,0 +1,181 @@
+// Rendering cost: one second of 48 kHz stereo with eight voices sounding, against a bare loop that
+// only interpolates, scales and sums eight voices (the floor); and the sequencer playing patterns.
+#include "engine/Processor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double outputRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int voiceCount = TessaroProcessor::numVoices;
+constexpr int sourceFrames = 3 * 48000; // longer than a second even when pitched up
+
+std::vector<float> sourceAudio()
+{
+    std::vector<float> frames ((size_t)sourceFrames);
+    for (int i = 0; i < sourceFrames; ++i)
+        frames[(size_t)i] = 0.5f * std::sin (0.013f * (float)i) + 0.2f * std::sin (0.0031f * (float)i);
+    return frames;
+}
+
+// Counters shared by every case: cost per voice and output frame, and seconds of audio per second.
+void reportPerSecond (benchmark::State& state, int voices)
+{
+    state.counters["voice_frame"] = benchmark::Counter (
+        outputRate * voices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void bareLoopFloor (benchmark::State& state)
+{
+    const auto audio = sourceAudio();
+    std::vector<float> left ((size_t)outputRate), right ((size_t)outputRate);
+    for (auto _ : state)
+    {
+        double positions[voiceCount]{};
+        for (int i = 0; i < (int)outputRate; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            for (int v = 0; v < voiceCount; ++v)
+            {
+                const double position = positions[v];
+                const int i0 = (int)position;
+                const float f = (float)(position - i0);
+                const float x = audio[(size_t)i0] * (1.0f - f) + audio[(size_t)i0 + 1] * f;
+                l += x * 0.3f;
+                r += x * 0.6f;
+                positions[v] = position + 0.9 + 0.01 * v;
+            }
+            left[(size_t)i] = l;
+            right[(size_t)i] = r;
+        }
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+    reportPerSecond (state, voiceCount);
+}
+BENCHMARK (bareLoopFloor)->Unit (benchmark::kMillisecond);
+
+// A processor whose eight pads hold the same long sample in rate mode 0 at 44.1 kHz.
+struct Engine
+{
+    Engine()
+    {
+        processor.prepareToPlay (outputRate, blockSize);
+        const auto audio = sourceAudio();
+        juce::AudioBuffer<float> source (1, sourceFrames);
+        source.copyFrom (0, 0, audio.data(), sourceFrames);
+        const auto sample = TessaroProcessor::makeSample ("bench", std::move (source), 44100.0);
+        for (int p = 0; p < TessaroProcessor::numPads; ++p)
+        {
+            processor.install (p, sample);
+            processor.pads[(size_t)p].rate = 0;
+            processor.pads[(size_t)p].pitch = 0.1f * (float)p;
+        }
+        // Keep the sequencer out of the rendering cases.
+        auto* sync = processor.parameters.getParameter ("sync");
+        sync->setValueNotifyingHost (0.0f);
+    }
+
+    void startAllPads()
+    {
+        juce::MidiBuffer notes;
+        for (int p = 0; p < TessaroProcessor::numPads; ++p)
+            notes.addEvent (juce::MidiMessage::noteOn (1, 36 + p, 1.0f), 0);
+        processor.processBlock (buffer, notes);
+    }
+
+    void runOneSecond (const std::function<void (int block)>& beforeBlock = {})
+    {
+        for (int done = 0, block = 0; done < (int)outputRate; done += blockSize, ++block)
+        {
+            if (beforeBlock)
+                beforeBlock (block);
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    TessaroProcessor processor;
+    juce::AudioBuffer<float> buffer{ 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void plainOneShots (benchmark::State& state)
+{
+    Engine engine;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        engine.startAllPads();
+        state.ResumeTiming();
+        engine.runOneSecond();
+    }
+    reportPerSecond (state, voiceCount);
+}
+BENCHMARK (plainOneShots)->Unit (benchmark::kMillisecond);
+
+void loopsWithFilterBendPanAndLevelChanging (benchmark::State& state)
+{
+    Engine engine;
+    auto& pads = engine.processor.pads;
+    for (auto& pad : pads)
+    {
+        pad.loop = true;
+        pad.loopStart = 0.1f;
+        pad.loopEnd = 0.2f;
+        pad.filter = true;
+        pad.cutoff = 2000.0f;
+        pad.resonance = 0.6f;
+        pad.bend = 7.0f;
+        pad.bendTime = 2000.0f;
+    }
+    pads[1].pingPong = true;
+    pads[5].pingPong = true;
+    pads[3].reverse = true;
+
+    const auto changeLevelsAndPans = [&pads] (int block)
+    {
+        for (size_t p = 0; p < pads.size(); ++p)
+        {
+            pads[p].pan = std::sin (0.05f * (float)(block + (int)p));
+            pads[p].level = 0.8f + 0.2f * std::cos (0.07f * (float)block);
+        }
+    };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        engine.startAllPads();
+        state.ResumeTiming();
+        engine.runOneSecond (changeLevelsAndPans);
+    }
+    reportPerSecond (state, voiceCount);
+}
+BENCHMARK (loopsWithFilterBendPanAndLevelChanging)->Unit (benchmark::kMillisecond);
+// The sequencer on its own clock playing a fresh instance's demo kit: `pattern` as given, or every
+// track on every step (a voice started on all eight pads each sixteenth note).
+void sequencerPlaying (benchmark::State& state, bool everyStep)
+{
+    TessaroProcessor processor;
+    processor.prepareToPlay (outputRate, blockSize);
+    processor.parameters.getParameter ("sync")->setValueNotifyingHost (0.0f);
+    if (everyStep)
+        for (auto& word : processor.pattern)
+            word = 0xffff;
+    processor.playing = true;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+        for (int done = 0; done < (int)outputRate; done += blockSize)
+            processor.processBlock (buffer, midi);
+    state.counters["realtime_x"] = benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE (sequencerPlaying, demoPattern, false)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (sequencerPlaying, allTracksEveryStep, true)->Unit (benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

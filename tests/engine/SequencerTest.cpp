@@ -1,0 +1,393 @@
+// The pattern sequencer: internal clock, host-locked clock, jumps, stop, recording.
+#include "EngineFixture.h"
+
+#include <optional>
+
+namespace
+{
+class FakeHost : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (!answers)
+            return {};
+        PositionInfo info;
+        if (bpm.has_value())
+            info.setBpm (*bpm);
+        if (ppq.has_value())
+            info.setPpqPosition (*ppq);
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    bool answers = true;
+    std::optional<double> bpm = 120.0;
+    std::optional<double> ppq;
+    bool playing = false;
+};
+
+struct Fire
+{
+    int frame, step;
+    bool operator== (const Fire&) const = default;
+};
+
+std::ostream& operator<< (std::ostream& s, const Fire& f)
+{
+    return s << "{" << f.frame << ", " << f.step << "}";
+}
+
+// Every pad holds a one-frame sample, so each voice sounds on exactly the frame it starts on.
+// Track 0 plays every step; the other tracks are empty.
+class Sequencer : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        for (int p = 0; p < TessaroProcessor::numPads; ++p)
+            load ({ 1.0f }, rate, p);
+        for (auto& word : processor.pattern)
+            word = 0;
+        processor.pattern[0] = 0xffff;
+        processor.setPlayHead (&host);
+        setParameter ("sync", 0.0f);
+    }
+
+    void TearDown() override
+    {
+        processor.setPlayHead (nullptr);
+    }
+
+    // Runs `frames` frames in blocks of `blockSize`, the host position (when it gives one and
+    // plays) following the frames. Returns the frames that sounded, with the step shown after
+    // their block.
+    std::vector<Fire> play (int frames, int blockSize = 1)
+    {
+        std::vector<Fire> fires;
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int done = 0; done < frames; done += blockSize)
+        {
+            processor.processBlock (block, midi);
+            for (int i = 0; i < blockSize; ++i)
+                if (block.getSample (0, i) != 0.0f)
+                    fires.push_back ({ elapsed + i, processor.currentStep });
+            elapsed += blockSize;
+            if (host.ppq.has_value() && host.playing)
+                *host.ppq += blockSize * host.bpm.value_or (120.0) / (60.0 * rate);
+        }
+        return fires;
+    }
+
+    std::vector<int> framesOf (const std::vector<Fire>& fires)
+    {
+        std::vector<int> frames;
+        for (const auto& f : fires)
+            frames.push_back (f.frame);
+        return frames;
+    }
+
+    std::vector<int> stepsOf (const std::vector<Fire>& fires)
+    {
+        std::vector<int> steps;
+        for (const auto& f : fires)
+            steps.push_back (f.step);
+        return steps;
+    }
+
+    void lockToHost (double ppq, bool hostPlaying = true)
+    {
+        setParameter ("sync", 1.0f);
+        host.ppq = ppq;
+        host.playing = hostPlaying;
+    }
+
+    FakeHost host;
+    int elapsed = 0;
+};
+
+struct SwingCase
+{
+    float swing;
+    int even, odd; // frames of the even and the odd steps at 120 BPM and 48 kHz
+};
+
+class InternalClock : public Sequencer, public testing::WithParamInterface<SwingCase>
+{
+};
+
+TEST_P (InternalClock, FiresFromFrameZeroOfItsFirstBlockWithSwing)
+{
+    setParameter ("swing", GetParam().swing);
+    play (1000, 500);
+    processor.playing = true;
+    const auto fires = framesOf (play (48000, 500));
+
+    std::vector<int> expected;
+    for (int frame = 1000, step = 0; frame < 49000;
+         frame += step % 2 == 0 ? GetParam().even : GetParam().odd, ++step)
+        expected.push_back (frame);
+    EXPECT_EQ (fires, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequencer, InternalClock,
+                          testing::Values (SwingCase{ 50.0f, 6000, 6000 }, SwingCase{ 75.0f, 9000, 3000 },
+                                           SwingCase{ 60.0f, 7200, 4800 }),
+                          [] (const auto& p) { return "Swing" + std::to_string ((int)p.param.swing); });
+
+TEST_F (Sequencer, TheInternalClockCarriesItsFractionSoItDoesNotDrift)
+{
+    setParameter ("tempo", 133.0f); // 48000 * 60 / 133 / 4 = 5413.53... frames a step
+    processor.playing = true;
+    const auto fires = framesOf (play (48000 * 4, 1000));
+    const double stepFrames = 48000.0 * 60.0 / 133.0 * 0.25;
+    ASSERT_GE (fires.size(), 35u);
+    for (size_t k = 0; k < fires.size(); ++k)
+        EXPECT_EQ (fires[k], (int)std::ceil (k * stepFrames - 1.0e-9)) << "step " << k;
+}
+
+TEST_F (Sequencer, LengthFourWrapsAndKeepsTheLaterBits)
+{
+    setParameter ("length", 4.0f);
+    processor.playing = true;
+    EXPECT_EQ (stepsOf (play (6000 * 6)), (std::vector<int>{ 0, 1, 2, 3, 0, 1 }));
+    EXPECT_EQ (processor.pattern[0].load(), 0xffff);
+
+    setParameter ("length", 16.0f);
+    EXPECT_EQ (stepsOf (play (6000 * 4)), (std::vector<int>{ 2, 3, 4, 5 }));
+}
+
+TEST_F (Sequencer, ShorteningTheLengthFiresTheScheduledStepOnceThenWraps)
+{
+    processor.playing = true;
+    EXPECT_EQ (stepsOf (play (6000 * 10)).back(), 9);
+    setParameter ("length", 4.0f);
+    EXPECT_EQ (stepsOf (play (6000 * 5)), (std::vector<int>{ 10, 3, 0, 1, 2 }));
+}
+
+TEST_F (Sequencer, PauseFreezesTheClockAndResumeContinuesWhereItStopped)
+{
+    processor.playing = true;
+    play (6000 + 2000);
+    processor.paused = true;
+    EXPECT_TRUE (play (20000).empty());
+    EXPECT_EQ (processor.currentStep.load(), 1);
+    processor.paused = false;
+    const auto fires = play (6000);
+    ASSERT_EQ (fires.size(), 1u);
+    EXPECT_EQ (fires[0], (Fire{ 8000 + 20000 + 4000, 2 }));
+}
+
+TEST_F (Sequencer, AJumpBeyondTheLengthContinuesAtItsRemainderAtOnce)
+{
+    processor.playing = true;
+    play (6000 * 3 + 100);
+    processor.requestedStep = 18;
+    const auto fires = play (6001);
+    ASSERT_EQ (fires.size(), 2u);
+    EXPECT_EQ (fires[0], (Fire{ 18100, 2 }));
+    EXPECT_EQ (fires[1], (Fire{ 24100, 3 }));
+}
+
+TEST_F (Sequencer, AJumpWhileStoppedIsLost)
+{
+    processor.requestedStep = 5;
+    play (100);
+    EXPECT_EQ (processor.requestedStep.load(), -1);
+    processor.playing = true;
+    EXPECT_EQ (stepsOf (play (1)), (std::vector<int>{ 0 }));
+}
+
+TEST_F (Sequencer, AJumpInTheStartingBlockIsWhereTheClockStarts)
+{
+    processor.playing = true;
+    processor.requestedStep = 5;
+    EXPECT_EQ (stepsOf (play (1)), (std::vector<int>{ 5 }));
+}
+
+TEST_F (Sequencer, StopSilencesWithoutATailAndShowsNoStep)
+{
+    pad (0).loop = true;
+    load (std::vector<float> (4800, 0.5f), rate, 0);
+    pad (0).loop = true;
+    processor.playing = true;
+    play (3000);
+    ASSERT_TRUE (voice().active);
+    processor.stop();
+    EXPECT_TRUE (play (6000, 500).empty());
+    EXPECT_FALSE (voice().active);
+    EXPECT_EQ (processor.currentStep.load(), -1);
+    EXPECT_FALSE (processor.playing.load());
+}
+
+TEST_F (Sequencer, PrepareToPlayRestartsAPlayingSequencerAtStepZero)
+{
+    processor.playing = true;
+    play (6000 * 5 + 10);
+    processor.prepareToPlay (rate, 512);
+    const auto fires = play (1);
+    ASSERT_EQ (fires.size(), 1u);
+    EXPECT_EQ (fires[0].step, 0);
+    EXPECT_TRUE (processor.playing.load());
+}
+
+struct PositionCase
+{
+    double ppq;
+    int step;
+};
+
+class LockedPosition : public Sequencer, public testing::WithParamInterface<PositionCase>
+{
+};
+
+TEST_P (LockedPosition, FiresTheHostsStepAtOnce)
+{
+    lockToHost (GetParam().ppq);
+    EXPECT_EQ (stepsOf (play (1)), (std::vector<int>{ GetParam().step }));
+    EXPECT_TRUE (processor.playing.load());
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequencer, LockedPosition,
+                          testing::Values (PositionCase{ 3.9, 15 }, PositionCase{ 4.0, 0 },
+                                           PositionCase{ -0.25, 15 }, PositionCase{ -4.0, 0 },
+                                           PositionCase{ 1.0, 4 }, PositionCase{ 1.24, 4 },
+                                           PositionCase{ 1.25, 5 }, PositionCase{ 1000.5, 2 }));
+
+TEST_F (Sequencer, LockedClockFollowsTheHostAcrossABarLine)
+{
+    lockToHost (3.875);
+    const auto fires = play (6000, 375); // 375 frames are 1/64 of a beat: exact positions
+    EXPECT_EQ (fires, (std::vector<Fire>{ { 0, 15 }, { 3000, 0 } }));
+}
+
+TEST_F (Sequencer, LockedClockWithSwingAndLengthWrapsItsSteps)
+{
+    setParameter ("swing", 75.0f);
+    setParameter ("length", 3.0f);
+    lockToHost (0.0);
+    EXPECT_EQ (play (24000, 375), (std::vector<Fire>{ { 0, 0 }, { 9000, 1 }, { 12000, 2 }, { 21000, 0 } }));
+}
+
+TEST_F (Sequencer, HostStopReleasesLoopsLetsOneShotsFinishAndClearsTheStep)
+{
+    load (std::vector<float> (48000, 0.5f), rate, 0);
+    load (std::vector<float> (48000, 0.5f), rate, 1);
+    pad (0).loop = true;
+    processor.pattern[1] = 0x0001;
+    lockToHost (0.0);
+    play (100);
+    ASSERT_EQ (voice (0).pad, 0);
+    ASSERT_EQ (voice (1).pad, 1);
+
+    host.playing = false;
+    play (1);
+    EXPECT_FALSE (processor.playing.load());
+    EXPECT_EQ (processor.currentStep.load(), -1);
+    EXPECT_EQ (voice (0).envelopeStage, 3);
+    EXPECT_NE (voice (1).envelopeStage, 3);
+    EXPECT_TRUE (voice (1).active);
+}
+
+TEST_F (Sequencer, StopWhileTheHostPlaysRestartsAtTheHostsStepInTheNextBlock)
+{
+    lockToHost (0.0);
+    play (6000 * 4 + 100, 100);
+    processor.stop();
+    const auto fires = play (100, 100);
+    ASSERT_EQ (fires.size(), 1u);
+    EXPECT_EQ (fires[0], (Fire{ 24100, 4 }));
+    EXPECT_TRUE (processor.playing.load());
+}
+
+TEST_F (Sequencer, AHostWithATempoButNoPositionLeavesTheInternalClockInCharge)
+{
+    setParameter ("sync", 1.0f);
+    host.bpm = 150.0;
+    host.playing = true;
+    EXPECT_TRUE (play (10000).empty());
+    EXPECT_FALSE (processor.playing.load());
+
+    processor.playing = true;
+    EXPECT_EQ (framesOf (play (9700, 100)), (std::vector<int>{ 10000, 14800, 19600 }));
+    EXPECT_EQ (processor.currentTempo, 150.0);
+}
+
+TEST_F (Sequencer, WithSyncOffTheHostIsIgnored)
+{
+    host.bpm = 90.0;
+    host.ppq = 2.0;
+    host.playing = true;
+    EXPECT_TRUE (play (1000).empty());
+    EXPECT_EQ (processor.currentTempo, 120.0);
+}
+
+TEST_F (Sequencer, AHostThatDoesNotAnswerIsNoHost)
+{
+    setParameter ("sync", 1.0f);
+    host.answers = false;
+    processor.playing = true;
+    EXPECT_EQ (framesOf (play (6001, 100)), (std::vector<int>{ 0, 6000 }));
+}
+
+TEST_F (Sequencer, AHostTempoOfZeroIsNotUsed)
+{
+    setParameter ("sync", 1.0f);
+    host.bpm = 0.0;
+    processor.playing = true;
+    EXPECT_EQ (framesOf (play (6001, 100)), (std::vector<int>{ 0, 6000 }));
+    EXPECT_EQ (processor.currentTempo, 120.0);
+}
+
+// Live hits while recording land in the step that sounds, even while paused, never a later one.
+class Recording : public Sequencer
+{
+protected:
+    void hit (int pad, int frame = 0)
+    {
+        juce::AudioBuffer<float> block (2, 1);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + pad, 1.0f), frame);
+        processor.processBlock (block, midi);
+        ++elapsed;
+    }
+};
+
+TEST_F (Recording, WritesTheSoundingStepAlsoWhilePaused)
+{
+    processor.recording = true;
+    processor.playing = true;
+    play (6000 * 3 - 1); // step 2 sounds; step 3 is due on the next frame
+    hit (3);
+    EXPECT_EQ (processor.pattern[3].load(), 1u << 2);
+
+    play (6000); // step 3 fires on the first of these frames
+    processor.paused = true;
+    play (20000);
+    hit (4);
+    EXPECT_EQ (processor.pattern[4].load(), 1u << 3);
+}
+
+TEST_F (Recording, NothingIsWrittenWhenStoppedOrNotRecording)
+{
+    processor.recording = true;
+    hit (3);
+    processor.recording = false;
+    processor.playing = true;
+    play (10);
+    hit (3);
+    EXPECT_EQ (processor.pattern[3].load(), 0u);
+}
+
+TEST_F (Recording, SequencerStepsAreNotRecorded)
+{
+    processor.recording = true;
+    processor.playing = true;
+    processor.pattern[2] = 0x0100;
+    play (6000 * 12);
+    EXPECT_EQ (processor.pattern[2].load(), 0x0100);
+    EXPECT_EQ (processor.pattern[0].load(), 0xffff);
+}
+} // namespace

@@ -1,0 +1,232 @@
+// The audio thread never allocates or frees: every global allocation function of this program is
+// replaced by one that counts calls made while processBlock runs on the calling thread.
+#include "engine/Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool counting = false;
+std::atomic<int> allocations{ 0 }, frees{ 0 };
+
+void* allocate (std::size_t size, std::size_t alignment = 0)
+{
+    if (counting)
+        ++allocations;
+    const auto bytes = size == 0 ? 1 : size;
+    void* p = alignment > alignof (std::max_align_t)
+                  ? std::aligned_alloc (alignment, (bytes + alignment - 1) / alignment * alignment)
+                  : std::malloc (bytes);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void release (void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (counting)
+        ++frees;
+    std::free (p);
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
+void* operator new (std::size_t size, std::align_val_t a)
+{
+    return allocate (size, (std::size_t)a);
+}
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return allocate (size, (std::size_t)a);
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+void operator delete (void* p) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    release (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    release (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    release (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    release (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    release (p);
+}
+
+namespace
+{
+class HostPosition : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (133.0);
+        info.setIsPlaying (playing);
+        if (ppq >= 0.0)
+            info.setPpqPosition (ppq);
+        return info;
+    }
+
+    bool playing = false;
+    double ppq = -1.0; // below 0: no position
+};
+
+std::shared_ptr<const TessaroProcessor::Sample> stereoSample (int frames)
+{
+    juce::AudioBuffer<float> audio (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        audio.setSample (0, i, std::sin (0.05f * (float)i));
+        audio.setSample (1, i, std::cos (0.031f * (float)i));
+    }
+    return TessaroProcessor::makeSample ("stereo", std::move (audio), 44100.0);
+}
+
+// Sets every pad to exercise a different part of the renderer.
+void configurePads (TessaroProcessor& processor)
+{
+    auto& pads = processor.pads;
+    pads[0].loop = true;
+    pads[0].pingPong = true;
+    pads[0].loopStart = 0.2f;
+    pads[0].loopEnd = 0.4f;
+    pads[1].reverse = true;
+    pads[1].pitch = -7.0f;
+    pads[2].filter = true;
+    pads[2].cutoff = 800.0f;
+    pads[2].resonance = 0.9f;
+    pads[3].gate = true;
+    pads[3].bend = 12.0f;
+    pads[3].bendTime = 30.0f;
+    pads[4].loop = true;
+    pads[4].pan = -0.6f;
+    pads[4].decay = 30.0f;
+    pads[4].sustain = 0.3f;
+    pads[5].rate = 0;
+    pads[5].reverse = true;
+    pads[5].loop = true;
+    pads[6].mute = true;
+    pads[7].rate = 3;
+    pads[7].fine = 33.0f;
+}
+
+TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
+{
+    TessaroProcessor processor;
+    constexpr int blockSize = 256;
+    processor.prepareToPlay (48000.0, blockSize);
+    processor.install (5, stereoSample (20000));
+    configurePads (processor);
+
+    HostPosition host;
+    processor.setPlayHead (&host);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+
+    for (int block = 0; block < 400; ++block)
+    {
+        // Message-thread side, between blocks: notes, edits and requests of every kind.
+        for (int p = 0; p < TessaroProcessor::numPads; ++p)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + p, (juce::uint8) (40 + 10 * p)),
+                           (block * 7 + p * 29) % blockSize);
+        if (block % 3 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (2, 60 + block % 8, (juce::uint8)0), 100);
+        if (block % 5 == 0)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 39), 200);
+        if (block % 17 == 0)
+            midi.addEvent (juce::MidiMessage::allNotesOff (4), 50);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 10);
+        if (block % 4 == 0)
+            processor.keyboardState.noteOn (1, 36 + block % 8, 1.0f);
+        if (block % 4 == 2)
+            processor.keyboardState.noteOff (1, 36 + (block - 2) % 8, 0.0f);
+        if (block % 50 == 10)
+            processor.install (0, stereoSample (3000 + block)); // the voices of the old one let go
+        if (block % 40 == 20)
+            processor.resetPadSettings (block % 8);
+        if (block % 40 == 21)
+            configurePads (processor);
+        if (block % 60 == 30)
+            processor.stop();
+        processor.pads[2].cutoff = 200.0f + (float)(block * 37 % 5000);
+        processor.pads[4].pan = std::sin ((float)block * 0.1f);
+        processor.pads[7].solo = block % 90 > 60;
+        processor.playing = block % 60 < 45;
+        processor.paused = block % 70 > 62;
+        processor.recording = block % 2 == 0;
+        if (block % 13 == 0)
+            processor.requestedStep = block % 20;
+        host.playing = block >= 200 && block % 100 < 80;
+        host.ppq = block >= 200 ? (block - 230) * 0.08 : -1.0;
+
+        counting = true;
+        processor.processBlock (buffer, midi);
+        counting = false;
+        ASSERT_EQ (allocations.load(), 0) << "block " << block;
+        ASSERT_EQ (frees.load(), 0) << "block " << block;
+    }
+    EXPECT_GT (processor.triggerCounter, 3000u);
+    processor.setPlayHead (nullptr);
+}
+
+int* volatile sink = nullptr;
+
+TEST (RealTimeSafety, TheCounterSeesAllocationsOnThisThread)
+{
+    counting = true;
+    sink = new int (3);
+    delete sink;
+    counting = false;
+    EXPECT_EQ (allocations.exchange (0), 1);
+    EXPECT_EQ (frees.exchange (0), 1);
+}
+} // namespace

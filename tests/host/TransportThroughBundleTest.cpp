@@ -1,0 +1,178 @@
+// The sequencer through the real VST3 bundle, locked to a host play head. A pattern step triggers
+// its pads exactly as MIDI notes 36 + track at velocity 127 on the same frame would, so each
+// locked render is compared sample for sample with a render of those notes at the frames the
+// clock's formulas give.
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 375; // 1/64 of a beat at 120 BPM: every block's host position is exact
+constexpr int barFrames = 96000;
+const uint16_t demoPattern[] = { 0x4141, 0x1010, 0x5555, 0x8000, 0x0000, 0x1000, 0x0000, 0x0481 };
+
+struct Note
+{
+    int frame, note;
+};
+
+// The frame of step `step` of bar `bar` at swing fraction `swing` (120 BPM, 48 kHz).
+int stepFrame (int bar, int step, double swing)
+{
+    return bar * barFrames + step / 2 * 12000 + (step % 2 == 1 ? (int)(swing * 12000.0) : 0);
+}
+
+std::vector<Note> demoNotes (int bars, double swing, int before = 1 << 30)
+{
+    std::vector<Note> notes;
+    for (int bar = 0; bar < bars; ++bar)
+        for (int step = 0; step < 16; ++step)
+            for (int track = 0; track < 8; ++track)
+                if (((demoPattern[track] >> step) & 1) != 0 && stepFrame (bar, step, swing) < before)
+                    notes.push_back ({ stepFrame (bar, step, swing), 36 + track });
+    std::stable_sort (notes.begin(), notes.end(),
+                      [] (const Note& a, const Note& b) { return a.frame < b.frame; });
+    return notes;
+}
+
+class Transport : public testing::Test
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = pluginhost::load (pluginhost::builtBundle(), rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // Renders `frames` frames; `position` sets the play head before each block (its argument is
+    // the block's first frame); `notes` go in as MIDI on channel 1.
+    juce::AudioBuffer<float> bounce (juce::AudioPluginInstance& instance, int frames,
+                                     const std::function<void (int, pluginhost::TestPlayHead&)>& position,
+                                     const std::vector<Note>& notes = {})
+    {
+        pluginhost::TestPlayHead head;
+        instance.setPlayHead (&head);
+        juce::AudioBuffer<float> audio (2, frames), buffer (2, block);
+        auto next = notes.begin();
+        for (int done = 0; done < frames; done += block)
+        {
+            position (done, head);
+            juce::MidiBuffer midi;
+            for (; next != notes.end() && next->frame < done + block; ++next)
+                midi.addEvent (juce::MidiMessage::noteOn (1, next->note, (juce::uint8)127),
+                               next->frame - done);
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                audio.copyFrom (c, done, buffer, c, 0, block);
+        }
+        instance.setPlayHead (nullptr);
+        return audio;
+    }
+
+    static void playingFromZero (int done, pluginhost::TestPlayHead& head)
+    {
+        head.ppq = done / 24000.0;
+        head.isPlaying = true;
+    }
+
+    static void stoppedAtZero (int, pluginhost::TestPlayHead& head)
+    {
+        head.ppq = 0.0;
+        head.isPlaying = false;
+    }
+
+    static bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (c, i) != b.getSample (c, i))
+                {
+                    ADD_FAILURE() << "first difference at frame " << i << " of channel " << c;
+                    return false;
+                }
+        return true;
+    }
+};
+
+class LockedSteps : public Transport, public testing::WithParamInterface<float>
+{
+};
+
+TEST_P (LockedSteps, FireOnTheFramesOfTheClockFormulas)
+{
+    const float swing = GetParam();
+    auto locked = load();
+    auto reference = load();
+    ASSERT_TRUE (locked != nullptr && reference != nullptr);
+    for (auto* instance : { locked.get(), reference.get() })
+        pluginhost::parameterNamed (*instance, "Swing")->setValueNotifyingHost ((swing - 50.0f) / 25.0f);
+
+    const auto sequenced = bounce (*locked, 2 * barFrames, playingFromZero);
+    const auto played = bounce (*reference, 2 * barFrames, stoppedAtZero, demoNotes (2, swing / 100.0));
+    EXPECT_GT (sequenced.getMagnitude (0, 2 * barFrames), 0.1f);
+    EXPECT_TRUE (identical (sequenced, played));
+}
+
+INSTANTIATE_TEST_SUITE_P (Bundle, LockedSteps, testing::Values (50.0f, 75.0f),
+                          [] (const auto& p) { return "Swing" + std::to_string ((int)p.param); });
+
+TEST_F (Transport, BarsRepeatSampleForSampleFromTheSecondBar)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto audio = bounce (*instance, 4 * barFrames, playingFromZero);
+    for (int bar = 2; bar < 4; ++bar)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (std::memcmp (audio.getReadPointer (c, barFrames),
+                                    audio.getReadPointer (c, bar * barFrames), sizeof (float) * barFrames),
+                       0)
+                << "bar " << bar + 1 << " channel " << c;
+}
+
+TEST_F (Transport, AHostStopLetsOneShotsFinishAndFiresNoMoreSteps)
+{
+    auto locked = load();
+    auto reference = load();
+    ASSERT_TRUE (locked != nullptr && reference != nullptr);
+    const int stopFrame = 45000; // after step 7, before step 8
+    const auto sequenced = bounce (*locked, barFrames,
+                                   [stopFrame] (int done, pluginhost::TestPlayHead& head)
+                                   {
+                                       head.ppq = std::min (done, stopFrame) / 24000.0;
+                                       head.isPlaying = done < stopFrame;
+                                   });
+    const auto played = bounce (*reference, barFrames, stoppedAtZero, demoNotes (1, 0.5, stopFrame));
+    EXPECT_TRUE (identical (sequenced, played));
+    EXPECT_GT (sequenced.getMagnitude (0, stopFrame, 3000), 0.01f) << "the tails ring on";
+}
+
+TEST_F (Transport, AHostWithATempoButNoPositionDoesNotStartTheSequencer)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto audio = bounce (*instance, barFrames / 2,
+                               [] (int, pluginhost::TestPlayHead& head)
+                               {
+                                   head.ppq.reset();
+                                   head.bpm = 150.0;
+                                   head.isPlaying = true;
+                               });
+    EXPECT_EQ (audio.getMagnitude (0, barFrames / 2), 0.0f);
+}
+
+TEST_F (Transport, WithSyncOffTheHostTransportDoesNotStartTheSequencer)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    pluginhost::parameterNamed (*instance, "Sync DAW")->setValueNotifyingHost (0.0f);
+    const auto audio = bounce (*instance, barFrames / 2, playingFromZero);
+    EXPECT_EQ (audio.getMagnitude (0, barFrames / 2), 0.0f);
+}
+} // namespace

@@ -1,0 +1,120 @@
+#include "PatternRender.h"
+
+#include <cmath>
+
+namespace patternrender
+{
+void setRawState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    // The hosting layer keeps VST3 state as its own document around the component's bytes.
+    juce::XmlElement document ("VST3PluginState");
+    document.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (document, wrapped);
+    instance.setStateInformation (wrapped.getData(), (int)wrapped.getSize());
+}
+
+namespace
+{
+bool setParameter (juce::AudioPluginInstance& instance, const juce::String& name, float value,
+                   juce::String& error)
+{
+    auto* parameter = pluginhost::parameterNamed (instance, name);
+    if (parameter == nullptr)
+    {
+        error = "The instrument has no parameter \"" + name + "\".";
+        return false;
+    }
+    const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+    parameter->setValueNotifyingHost (ranged != nullptr ? ranged->convertTo0to1 (value) : value);
+    return true;
+}
+} // namespace
+
+juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
+{
+    if (settings.blockSize < 1 || settings.sampleRate <= 0.0 || settings.tempo <= 0.0 || settings.bars <= 0.0)
+    {
+        error = "Bars, tempo, sample rate and block size must be positive.";
+        return {};
+    }
+
+    auto instance = pluginhost::load (settings.bundle, settings.sampleRate, settings.blockSize, error);
+    if (instance == nullptr)
+        return {};
+
+    if (settings.state != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (!settings.state.loadFileAsData (state))
+        {
+            error = "Unable to read " + settings.state.getFullPathName();
+            return {};
+        }
+        setRawState (*instance, state);
+    }
+
+    if (!setParameter (*instance, "Sync DAW", 1.0f, error) ||
+        !setParameter (*instance, "Tempo", (float)settings.tempo, error))
+        return {};
+    if (settings.swing.has_value() && !setParameter (*instance, "Swing", *settings.swing, error))
+        return {};
+
+    const double framesPerBeat = settings.sampleRate * 60.0 / settings.tempo;
+    const int total = (int)std::ceil (settings.bars * 4.0 * framesPerBeat);
+    juce::AudioBuffer<float> audio (2, total);
+    juce::AudioBuffer<float> block (2, settings.blockSize);
+
+    pluginhost::TestPlayHead head;
+    head.bpm = settings.tempo;
+    head.isPlaying = true;
+    instance->setPlayHead (&head);
+
+    for (int done = 0; done < total; done += settings.blockSize)
+    {
+        const int frames = std::min (settings.blockSize, total - done);
+        head.ppq = done / framesPerBeat;
+        block.setSize (2, frames, false, false, true);
+        block.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            audio.copyFrom (c, done, block, c, 0, frames);
+    }
+
+    instance->setPlayHead (nullptr);
+    instance->releaseResources();
+    return audio;
+}
+
+Levels measure (const juce::AudioBuffer<float>& audio)
+{
+    Levels levels;
+    double sum = 0.0;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        levels.peak = std::max (levels.peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            sum += (double)audio.getSample (c, i) * audio.getSample (c, i);
+    }
+    const double count = (double)audio.getNumChannels() * audio.getNumSamples();
+    levels.rms = count > 0.0 ? (float)std::sqrt (sum / count) : 0.0f;
+    return levels;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+} // namespace patternrender

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "PluginHost.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
+
+// Bounces the current pattern of a Tessaro instance, loaded from the built VST3 bundle, to audio:
+// the host plays from quarter note 0 with Sync DAW on, so the pattern starts at its first step.
+namespace patternrender
+{
+struct Settings
+{
+    juce::File bundle = pluginhost::builtBundle();
+    juce::File state;           // raw state bytes (a saved project); none: the fresh instance's demo
+    double bars = 4.0;          // of four quarter notes
+    double tempo = 120.0;       // beats per minute
+    std::optional<float> swing; // percent, 50..75; none: the instance's own setting
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+};
+
+struct Levels
+{
+    float peak = 0.0f, rms = 0.0f;
+};
+
+// The rendered stereo audio, or an empty buffer with `error` filled.
+juce::AudioBuffer<float> render (const Settings& settings, juce::String& error);
+
+// Hands raw state bytes to the instance's component as a host restoring a song would.
+void setRawState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
+
+Levels measure (const juce::AudioBuffer<float>& audio);
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+} // namespace patternrender
