@@ -355,6 +355,12 @@ INSTANTIATE_TEST_SUITE_P (
                                  "Load a local kit (external samples)", false, "a.tsrokit", "a.tsro" },
                      DialogCase{ "SaveButton", [] (TessaroEditor& e) { e.saveButton.triggerClick(); },
                                  "Save project with samples", true, "a.tsro", "a.wav" },
+                     DialogCase{ "SongHotSpot", [] (TessaroEditor& e) { e.runHotSpot (12); },
+                                 "Save project with samples", true, "a.tsro", "a.wav" },
+                     DialogCase{ "DiskHotSpot", [] (TessaroEditor& e) { e.runHotSpot (19); },
+                                 "Open a Tessaro project", false, "a.tsro", "a.wav" },
+                     DialogCase{ "KitsHotSpot", [] (TessaroEditor& e) { e.runHotSpot (20); },
+                                 "Load a local kit (external samples)", false, "a.tsrokit", "a.wav" },
                      DialogCase{ "OpenButton", [] (TessaroEditor& e) { e.openButton.triggerClick(); },
                                  "Open a Tessaro project", false, "a.tsro", "a.tsrokit" }),
     [] (const testing::TestParamInfo<DialogCase>& dialogCase) { return dialogCase.param.name; });
