@@ -210,7 +210,7 @@ TEST_F (FileActions, FailedOpenChangesNothingButStillRefreshesTheWindow)
     junk.replaceWithText ("not a project");
     editor->selectPad (1);
     processor->pads[1].pitch = 4.0f; // changed behind the window's back
-    processor->pattern[0] = 0x0001;
+    processor->pattern[0] = 0;       // the demo plays step 1 of track 1
     const auto sample = processor->padSample (1);
 
     editor->openProjectFrom (junk);
@@ -219,7 +219,7 @@ TEST_F (FileActions, FailedOpenChangesNothingButStillRefreshesTheWindow)
     EXPECT_EQ (processor->padSample (1), sample);
     EXPECT_EQ (processor->pads[1].pitch.load(), 4.0f);
     EXPECT_EQ (editor->pitchSlider.getValue(), 4.0);
-    EXPECT_TRUE (editor->stepButtons[0].getToggleState());
+    EXPECT_FALSE (editor->stepButtons[0].getToggleState());
     EXPECT_EQ (editor->selectedPad, 1);
 }
 
@@ -372,10 +372,12 @@ TEST_F (Dialogs, CancelledImportSelectsItsStartPadAndLeavesTheStatus)
     editor->selectPad (5); // chosen while the dialog is open
     setStatus ("earlier");
     const auto padThree = processor->padSample (3);
+    processor->pattern[0] = 0; // behind the window's back; the demo plays step 1 of track 1
 
     close (false);
 
     EXPECT_EQ (editor->selectedPad, 3);
+    EXPECT_FALSE (editor->stepButtons[0].getToggleState()) << "the window was refreshed";
     EXPECT_EQ (status(), "earlier");
     EXPECT_EQ (processor->padSample (3), padThree);
 }
