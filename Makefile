@@ -26,6 +26,11 @@ run: build
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
+# Each fuzz target runs FUZZ_SECONDS (default 300) in a clang build of its own.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	@bash fuzz/run.sh $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/tessaro_bench_*; do "$$b"; done
 

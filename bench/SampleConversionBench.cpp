@@ -25,7 +25,7 @@ void loadSampleOf30MiBWav (benchmark::State& state)
     fixtures::TempFolder temp;
     const auto file = temp.file ("big.wav");
     // 16-bit stereo at 96 kHz: 30 MiB is about 82 seconds.
-    const int frames = (31457280 - 100) / 4;
+    const int frames = (31457280 - 4096) / 4;
     fixtures::writeAudio (file, "WAV", 2, frames, 96000.0);
     TessaroProcessor processor;
     juce::String error;

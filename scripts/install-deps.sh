@@ -12,7 +12,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang
-  xvfb xauth fonts-dejavu-core sox
+  xvfb xauth fonts-dejavu-core fonts-dejavu-extra sox
 )
 
 missing=()

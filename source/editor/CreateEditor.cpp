@@ -1,6 +1,6 @@
-#include "../engine/Processor.h"
+#include "Editor.h"
 
 juce::AudioProcessorEditor* TessaroProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TessaroEditor (*this);
 }

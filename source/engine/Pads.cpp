@@ -2,10 +2,55 @@
 
 namespace
 {
+using Pad = TessaroProcessor::Pad;
+using Sound = TessaroProcessor::SoundSettings;
+
 bool isPadIndex (int pad)
 {
     return pad >= 0 && pad < TessaroProcessor::numPads;
 }
+
+// The sound fields shared by a pad and a SoundSettings value, in their order, with the value a pad
+// reset stores. Mute and solo are not part of a sound.
+struct FloatField
+{
+    std::atomic<float> Pad::*pad;
+    float Sound::*sound;
+    float resetValue;
+};
+
+constexpr FloatField floatFields[] = {
+    { &Pad::pitch, &Sound::pitch, 0.0f },
+    { &Pad::level, &Sound::level, 1.0f },
+    { &Pad::pan, &Sound::pan, 0.0f },
+    { &Pad::fine, &Sound::fine, 0.0f },
+    { &Pad::start, &Sound::start, 0.0f },
+    { &Pad::end, &Sound::end, 1.0f },
+    { &Pad::loopStart, &Sound::loopStart, 0.0f },
+    { &Pad::loopEnd, &Sound::loopEnd, 1.0f },
+    { &Pad::attack, &Sound::attack, 2.0f },
+    { &Pad::decay, &Sound::decay, 0.0f },
+    { &Pad::sustain, &Sound::sustain, 1.0f },
+    { &Pad::releaseMs, &Sound::releaseMs, 80.0f },
+    { &Pad::cutoff, &Sound::cutoff, 20000.0f },
+    { &Pad::resonance, &Sound::resonance, 0.0f },
+    { &Pad::bend, &Sound::bend, 0.0f },
+    { &Pad::bendTime, &Sound::bendTime, 100.0f },
+};
+
+struct BoolField
+{
+    std::atomic<bool> Pad::*pad;
+    bool Sound::*sound;
+};
+
+constexpr BoolField boolFields[] = {
+    { &Pad::reverse, &Sound::reverse },   { &Pad::loop, &Sound::loop },
+    { &Pad::pingPong, &Sound::pingPong }, { &Pad::gate, &Sound::gate },
+    { &Pad::filter, &Sound::filter },
+};
+
+constexpr int32_t resetRate = 0;
 } // namespace
 
 std::shared_ptr<const TessaroProcessor::Sample> TessaroProcessor::padSample (int pad) const
@@ -29,28 +74,11 @@ void TessaroProcessor::resetPadSettings (int pad)
         return;
 
     auto& p = pads[(size_t)pad];
-    p.pitch = 0.0f;
-    p.level = 1.0f;
-    p.pan = 0.0f;
-    p.fine = 0.0f;
-    p.start = 0.0f;
-    p.end = 1.0f;
-    p.loopStart = 0.0f;
-    p.loopEnd = 1.0f;
-    p.attack = 2.0f;
-    p.decay = 0.0f;
-    p.sustain = 1.0f;
-    p.releaseMs = 80.0f;
-    p.cutoff = 20000.0f;
-    p.resonance = 0.0f;
-    p.bend = 0.0f;
-    p.bendTime = 100.0f;
-    p.rate = 0;
-    p.reverse = false;
-    p.loop = false;
-    p.pingPong = false;
-    p.gate = false;
-    p.filter = false;
+    for (const auto& f : floatFields)
+        (p.*f.pad).store (f.resetValue);
+    p.rate = resetRate;
+    for (const auto& f : boolFields)
+        (p.*f.pad).store (false);
     p.mute = false;
     p.solo = false;
     resetPads.fetch_or (1u << pad);
@@ -62,27 +90,10 @@ TessaroProcessor::SoundSettings TessaroProcessor::copySound (int pad) const
     const auto& p = pads[(size_t)pad];
     SoundSettings s;
     s.sample = padSample (pad);
-    s.pitch = p.pitch;
-    s.level = p.level;
-    s.pan = p.pan;
-    s.fine = p.fine;
-    s.start = p.start;
-    s.end = p.end;
-    s.loopStart = p.loopStart;
-    s.loopEnd = p.loopEnd;
-    s.attack = p.attack;
-    s.decay = p.decay;
-    s.sustain = p.sustain;
-    s.releaseMs = p.releaseMs;
-    s.cutoff = p.cutoff;
-    s.resonance = p.resonance;
-    s.bend = p.bend;
-    s.bendTime = p.bendTime;
-    s.reverse = p.reverse;
-    s.loop = p.loop;
-    s.pingPong = p.pingPong;
-    s.gate = p.gate;
-    s.filter = p.filter;
+    for (const auto& f : floatFields)
+        s.*f.sound = (p.*f.pad).load();
+    for (const auto& f : boolFields)
+        s.*f.sound = (p.*f.pad).load();
     s.rate = p.rate;
     return s;
 }
@@ -94,26 +105,9 @@ void TessaroProcessor::pasteSound (int pad, const SoundSettings& s)
 
     install (pad, s.sample);
     auto& p = pads[(size_t)pad];
-    p.pitch = s.pitch;
-    p.level = s.level;
-    p.pan = s.pan;
-    p.fine = s.fine;
-    p.start = s.start;
-    p.end = s.end;
-    p.loopStart = s.loopStart;
-    p.loopEnd = s.loopEnd;
-    p.attack = s.attack;
-    p.decay = s.decay;
-    p.sustain = s.sustain;
-    p.releaseMs = s.releaseMs;
-    p.cutoff = s.cutoff;
-    p.resonance = s.resonance;
-    p.bend = s.bend;
-    p.bendTime = s.bendTime;
-    p.reverse = s.reverse;
-    p.loop = s.loop;
-    p.pingPong = s.pingPong;
-    p.gate = s.gate;
-    p.filter = s.filter;
+    for (const auto& f : floatFields)
+        (p.*f.pad).store (s.*f.sound);
+    for (const auto& f : boolFields)
+        (p.*f.pad).store (s.*f.sound);
     p.rate = s.rate;
 }

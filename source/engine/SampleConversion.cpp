@@ -86,7 +86,7 @@ bool TessaroProcessor::loadSample (int pad, const juce::File& file, juce::String
     }
 
     const auto frames = reader->lengthInSamples;
-    if (frames < 1 || (double)frames > reader->sampleRate * sampleLimits::maxSeconds ||
+    if (!sampleLimits::isAcceptableLength (frames, reader->sampleRate, (int)reader->numChannels) ||
         file.getSize() > sampleLimits::maxFileBytes)
     {
         error = sampleLimits::tooLargeMessage;

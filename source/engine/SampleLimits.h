@@ -28,6 +28,12 @@ inline constexpr double maxSeconds = 120.0;
 inline constexpr juce::int64 maxFileBytes = 31457280; // 30 MiB
 inline constexpr int maxChannels = 2;
 
+// A sample's source version holds at most this many values (frames times kept channels): 120
+// seconds of stereo at 192 kHz. The instrument saves every sample it holds into the host's state,
+// which the host passes back as a 32-bit byte count; this bound keeps eight of the largest samples
+// inside it, so whatever the instrument accepts it can also save and restore.
+inline constexpr juce::int64 maxSampleValues = 46080000;
+
 // Rates outside this span are header damage, not audio: they would make the 120-second limit
 // meaningless (and the buffer unbounded) or divide by zero.
 inline constexpr double minSourceRate = 1000.0;
@@ -40,6 +46,14 @@ inline const char* const unreadableMessage = "Unable to read the file.";
 inline bool isUsableRate (double rate)
 {
     return std::isfinite (rate) && rate >= minSourceRate && rate <= maxSourceRate;
+}
+
+// True when a sample of `frames` frames at `rate` Hz with `channels` channels in its file (at
+// most two are kept) is neither empty nor longer than 120 seconds nor above maxSampleValues.
+inline bool isAcceptableLength (juce::int64 frames, double rate, int channels)
+{
+    const auto kept = (juce::int64)juce::jlimit (1, maxChannels, channels);
+    return frames >= 1 && (double)frames <= rate * maxSeconds && frames <= maxSampleValues / kept;
 }
 
 // True when an uncompressed (WAV or AIFF) reader declares more frames than the file's bytes hold.

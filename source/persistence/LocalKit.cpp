@@ -1,7 +1,166 @@
+// Local kits: a small JSON file naming eight sample files in its folder, loaded all or nothing.
 #include "../engine/Processor.h"
 
-bool TessaroProcessor::loadLocalKit (const juce::File&, juce::String& error)
+#include "../engine/SampleLimits.h"
+#include "NumberReading.h"
+#include "SampleReading.h"
+
+namespace
 {
-    error = "Local kits are not available yet.";
-    return false;
+constexpr juce::int64 maxKitBytes = 65536;
+constexpr int kitVersion = 1;
+constexpr int maxNameCharacters = 80;
+const char* const formatTag = "tessaro-local-kit";
+
+// The kit has three levels of nesting; the framework's JSON parser recurses once per level, so a
+// file of 64 KiB of brackets would exhaust the stack. Deeper text is not a kit.
+constexpr int maxJsonDepth = 32;
+
+namespace message
+{
+const char* const notFound = "Local kit not found or too large.";
+const char* const unrecognised = "Unrecognized local kit format.";
+const char* const notEightPads = "A kit must contain eight pads.";
+const char* const notRelative = "Kit files must use relative paths.";
+const char* const outsideLibrary = "Sample is outside the local library.";
+const char* const unreadable = "Sample not found or unreadable: ";
+const char* const badSize = "Invalid sample size or duration.";
+const char* const readFailed = "Unable to read audio: ";
+} // namespace message
+
+// Nesting depth of the JSON text's arrays and objects, counting brackets outside strings.
+int nestingDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (auto c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = juce::jmax (deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
+// The file that `path` names below `folder`, with "." and ".." components resolved here rather
+// than by the framework, which keeps a trailing ".." as a name; an empty file when the path
+// leads out of the folder or to the folder itself.
+juce::File resolveInside (const juce::File& folder, const juce::String& path)
+{
+    juce::StringArray kept;
+    for (const auto& part : juce::StringArray::fromTokens (path, "/", ""))
+    {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part != "..")
+            kept.add (part);
+        else if (kept.isEmpty())
+            return {};
+        else
+            kept.remove (kept.size() - 1);
+    }
+    return kept.isEmpty() ? juce::File() : folder.getChildFile (kept.joinIntoString ("/"));
+}
+
+bool isKitHeader (const juce::var& kit)
+{
+    return kit.isObject() && kit.getProperty ("format", {}).toString() == formatTag &&
+           numberReading::integerOr (kit.getProperty ("version", {}), 0) == kitVersion;
+}
+
+// One entry of "pads", checked, read and converted; on failure `error` holds the message.
+std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& entry, const juce::File& folder,
+                                                            juce::AudioFormatManager& formats,
+                                                            juce::String& error)
+{
+    const auto path = entry.isObject() ? entry.getProperty ("file", {}).toString() : juce::String();
+    if (path.isEmpty() || path.startsWithChar ('/') || path.startsWithChar ('~'))
+    {
+        error = message::notRelative;
+        return {};
+    }
+
+    const auto file = resolveInside (folder, path);
+    if (file == juce::File() || !file.isAChildOf (folder))
+    {
+        error = message::outsideLibrary;
+        return {};
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        error = message::unreadable + file.getFileName();
+        return {};
+    }
+
+    juce::AudioBuffer<float> audio;
+    const auto outcome = file.getSize() > sampleLimits::maxFileBytes
+                             ? sampleReading::Outcome::outOfLimits
+                             : sampleReading::readAll (*reader, file.getSize(), audio);
+    if (outcome != sampleReading::Outcome::read)
+    {
+        error = outcome == sampleReading::Outcome::outOfLimits ? juce::String (message::badSize)
+                                                               : message::readFailed + file.getFileName();
+        return {};
+    }
+
+    auto name = entry.getProperty ("name", {}).toString().substring (0, maxNameCharacters);
+    if (name.isEmpty())
+        name = file.getFileNameWithoutExtension();
+    return TessaroProcessor::makeSample (name, std::move (audio), reader->sampleRate);
+}
+} // namespace
+
+bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& error)
+{
+    if (!kitFile.existsAsFile() || kitFile.getSize() > maxKitBytes)
+    {
+        error = message::notFound;
+        return false;
+    }
+
+    const auto text = kitFile.loadFileAsString();
+    const auto kit = nestingDepth (text) <= maxJsonDepth ? juce::JSON::parse (text) : juce::var();
+    if (!isKitHeader (kit))
+    {
+        error = message::unrecognised;
+        return false;
+    }
+
+    const auto& entries = kit.getProperty ("pads", {});
+    if (!entries.isArray() || entries.size() != numPads)
+    {
+        error = message::notEightPads;
+        return false;
+    }
+
+    std::array<std::shared_ptr<const Sample>, numPads> staged;
+    for (int k = 0; k < numPads; ++k)
+    {
+        staged[(size_t)k] = stageEntry (entries[k], kitFile.getParentDirectory(), formatManager, error);
+        if (staged[(size_t)k] == nullptr)
+            return false;
+    }
+
+    stopRequested = true;
+    for (int k = 0; k < numPads; ++k)
+    {
+        install (k, staged[(size_t)k]);
+        resetPadSettings (k);
+    }
+    error = {};
+    return true;
 }

@@ -1,10 +1,314 @@
+// The "TESSARO" state document: what the host stores for an instance and what a project file holds.
+// The writer puts the host parameters, the eight pads with their settings and pattern words, and
+// each pad's sample as a 24-bit WAV file in the framework's text encoding into one value tree. The
+// reader checks and decodes the whole document into staging records before it changes anything.
 #include "../engine/Processor.h"
 
-void TessaroProcessor::getStateInformation (juce::MemoryBlock&) {}
+#include "AudioText.h"
+#include "DocumentLimits.h"
+#include "NumberReading.h"
+#include "SampleReading.h"
+#include "TreeStreamCheck.h"
 
-void TessaroProcessor::setStateInformation (const void*, int) {}
-
-bool TessaroProcessor::restore (const juce::ValueTree&)
+namespace
 {
-    return false;
+using Pad = TessaroProcessor::Pad;
+using Sample = TessaroProcessor::Sample;
+
+constexpr int documentVersion = 1;
+constexpr int maxNameCharacters = 80;
+constexpr int wavBitsPerSample = 24;
+
+// A pad setting as the document holds it, in the order the writer puts it after "index" and
+// "pattern". Exactly one of the three fields is set. Numbers missing, not finite or out of range
+// read as `fallback` or are limited to `low` .. `high`.
+struct Setting
+{
+    const char* key;
+    std::atomic<float> Pad::*real = nullptr;
+    std::atomic<int32_t> Pad::*mode = nullptr;
+    std::atomic<bool> Pad::*flag = nullptr;
+    double fallback = 0.0, low = 0.0, high = 0.0;
+};
+
+constexpr auto settings = std::to_array<Setting> ({
+    { .key = "pitch", .real = &Pad::pitch, .fallback = 0.0, .low = -24.0, .high = 24.0 },
+    { .key = "level", .real = &Pad::level, .fallback = 0.0, .low = 0.0, .high = 1.5 },
+    { .key = "pan", .real = &Pad::pan, .fallback = 0.0, .low = -1.0, .high = 1.0 },
+    { .key = "rate", .mode = &Pad::rate, .fallback = 0.0, .low = 0.0, .high = 3.0 },
+    { .key = "reverse", .flag = &Pad::reverse },
+    { .key = "loop", .flag = &Pad::loop },
+    { .key = "fine", .real = &Pad::fine, .fallback = 0.0, .low = -100.0, .high = 100.0 },
+    { .key = "start", .real = &Pad::start, .fallback = 0.0, .low = 0.0, .high = 0.9999 },
+    { .key = "end", .real = &Pad::end, .fallback = 1.0, .low = 0.0001, .high = 1.0 },
+    { .key = "loopStart", .real = &Pad::loopStart, .fallback = 0.0, .low = 0.0, .high = 0.9999 },
+    { .key = "loopEnd", .real = &Pad::loopEnd, .fallback = 1.0, .low = 0.0001, .high = 1.0 },
+    { .key = "attack", .real = &Pad::attack, .fallback = 2.0, .low = 0.0, .high = 2000.0 },
+    { .key = "decay", .real = &Pad::decay, .fallback = 0.0, .low = 0.0, .high = 2000.0 },
+    { .key = "sustain", .real = &Pad::sustain, .fallback = 1.0, .low = 0.0, .high = 1.0 },
+    { .key = "releaseMs", .real = &Pad::releaseMs, .fallback = 80.0, .low = 5.0, .high = 3000.0 },
+    { .key = "cutoff", .real = &Pad::cutoff, .fallback = 20000.0, .low = 20.0, .high = 20000.0 },
+    { .key = "resonance", .real = &Pad::resonance, .fallback = 0.0, .low = 0.0, .high = 0.95 },
+    { .key = "bend", .real = &Pad::bend, .fallback = 0.0, .low = -24.0, .high = 24.0 },
+    { .key = "bendTime", .real = &Pad::bendTime, .fallback = 100.0, .low = 1.0, .high = 2000.0 },
+    { .key = "pingPong", .flag = &Pad::pingPong },
+    { .key = "gate", .flag = &Pad::gate },
+    { .key = "filter", .flag = &Pad::filter },
+    { .key = "mute", .flag = &Pad::mute },
+    { .key = "solo", .flag = &Pad::solo },
+});
+
+// The reader's staging record for one pad: everything decoded and limited, nothing installed.
+// values[i] holds setting i of the table (flags as 0 or 1, the rate mode as a whole number).
+struct NewPad
+{
+    std::shared_ptr<const Sample> sample;
+    int32_t pattern = 0;
+    std::array<float, settings.size()> values{};
+};
+
+//==================================================================================================
+// Writing
+
+// Writes `audio` through the writer's integer interface, each value rounded to the nearest 24-bit
+// step. The framework's float path scales by 2^31 - 1 and then drops the low byte, which loses one
+// step on every value above half scale each time a restored sample is saved again; rounded steps
+// read back exactly and write again unchanged.
+bool write24Bit (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio)
+{
+    constexpr int chunk = 4096;
+    constexpr double steps = 8388608.0; // 2^23
+    const int channels = audio.getNumChannels();
+    std::vector<int> scratch ((size_t)(chunk * channels));
+    std::vector<const int*> pointers ((size_t)channels + 1, nullptr);
+
+    for (int done = 0; done < audio.getNumSamples(); done += chunk)
+    {
+        const int frames = juce::jmin (chunk, audio.getNumSamples() - done);
+        for (int c = 0; c < channels; ++c)
+        {
+            int* out = scratch.data() + c * chunk;
+            const float* in = audio.getReadPointer (c, done);
+            for (int f = 0; f < frames; ++f)
+                out[f] =
+                    juce::jlimit (-(1 << 23), (1 << 23) - 1, (int)std::lround ((double)in[f] * steps)) * 256;
+            pointers[(size_t)c] = out;
+        }
+        if (!writer.write (pointers.data(), frames))
+            return false;
+    }
+    return true;
+}
+
+// The sample's source version as a complete 24-bit WAV file in memory; empty when no writer can
+// be made for it.
+juce::MemoryBlock wavFile (const Sample& sample)
+{
+    const auto& audio = sample.buffers[0];
+    juce::MemoryBlock file;
+    file.ensureSize ((size_t)audio.getNumSamples() * (size_t)audio.getNumChannels() * 3 + 256);
+
+    auto stream = std::make_unique<juce::MemoryOutputStream> (file, false);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        stream.get(), sample.rates[0], (unsigned int)audio.getNumChannels(), wavBitsPerSample, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release(); // the writer owns it now
+
+    const bool written = write24Bit (*writer, audio);
+    writer->flush();
+    writer.reset(); // completes the header and trims the block to the file's size
+    return written ? file : juce::MemoryBlock();
+}
+
+juce::ValueTree padNode (const TessaroProcessor& processor, int index)
+{
+    const auto& pad = processor.pads[(size_t)index];
+    juce::ValueTree node ("PAD");
+    node.setProperty ("index", index, nullptr);
+    node.setProperty ("pattern", (int)processor.pattern[(size_t)index].load(), nullptr);
+
+    for (const auto& s : settings)
+    {
+        if (s.real != nullptr)
+            node.setProperty (s.key, (double)(pad.*s.real).load(), nullptr);
+        else if (s.mode != nullptr)
+            node.setProperty (s.key, (int)(pad.*s.mode).load(), nullptr);
+        else
+            node.setProperty (s.key, (pad.*s.flag).load(), nullptr);
+    }
+
+    if (const auto sample = processor.padSample (index))
+    {
+        node.setProperty ("name", sample->name, nullptr);
+        const auto file = wavFile (*sample);
+        if (file.getSize() > 0)
+            node.setProperty ("audio", audioText::encode (file), nullptr);
+    }
+    return node;
+}
+
+//==================================================================================================
+// Reading
+
+float realSetting (const juce::var& value, const Setting& s)
+{
+    const auto number = numberReading::finite (value).value_or (s.fallback);
+    return (float)juce::jlimit (s.low, s.high, number);
+}
+
+float settingValue (const juce::ValueTree& node, const Setting& s)
+{
+    const auto& value = node.getProperty (s.key);
+    if (s.real != nullptr)
+        return realSetting (value, s);
+    if (s.mode != nullptr)
+        return (float)numberReading::integerOr (value, (juce::int64)s.fallback, (juce::int64)s.low,
+                                                (juce::int64)s.high);
+    return (bool)value ? 1.0f : 0.0f;
+}
+
+// The pad's stored audio, decoded and converted; empty when any check fails.
+std::shared_ptr<const Sample> decodeSample (const juce::ValueTree& node, juce::AudioFormatManager& formats)
+{
+    juce::MemoryBlock file;
+    if (!audioText::decode (node.getProperty ("audio").toString(), documentLimits::maxAudioBytes, file))
+        return {};
+
+    const auto fileBytes = (juce::int64)file.getSize();
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (file, false)));
+    if (reader == nullptr)
+        return {};
+
+    juce::AudioBuffer<float> audio;
+    if (sampleReading::readAll (*reader, fileBytes, audio) != sampleReading::Outcome::read)
+        return {};
+
+    const auto name = node.getProperty ("name").toString().substring (0, maxNameCharacters);
+    return TessaroProcessor::makeSample (name, std::move (audio), reader->sampleRate);
+}
+
+NewPad readPad (const juce::ValueTree& node)
+{
+    NewPad staged;
+    staged.pattern = (int32_t)(numberReading::integerOr (node.getProperty ("pattern"), 0) & 0xffff);
+    for (size_t i = 0; i < settings.size(); ++i)
+        staged.values[i] = settingValue (node, settings[i]);
+    return staged;
+}
+
+void commitPad (Pad& pad, const NewPad& staged)
+{
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        const auto& s = settings[i];
+        if (s.real != nullptr)
+            (pad.*s.real).store (staged.values[i]);
+        else if (s.mode != nullptr)
+            (pad.*s.mode).store ((int32_t)staged.values[i]);
+        else
+            (pad.*s.flag).store (staged.values[i] != 0.0f);
+    }
+}
+
+// The host parameters of a stored "PARAMETERS" node, reduced to what the processor's own state
+// holds: one "PARAM" per known parameter ID (the last one wins, as with the framework), with a
+// finite "value" or none, in which case the framework uses the parameter's default. Anything else
+// would stay in the parameter state, be written into every later document and could make it
+// unreadable.
+juce::ValueTree cleanParameters (const juce::ValueTree& stored,
+                                 juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::ValueTree clean (parameters.state.getType());
+    for (const auto& entry : stored)
+    {
+        const auto id = entry.getProperty ("id").toString();
+        if (!entry.hasType ("PARAM") || parameters.getParameter (id) == nullptr)
+            continue;
+
+        clean.removeChild (clean.getChildWithProperty ("id", id), nullptr);
+        juce::ValueTree param ("PARAM");
+        param.setProperty ("id", id, nullptr);
+        if (const auto value = numberReading::finite (entry.getProperty ("value")))
+            param.setProperty ("value", *value, nullptr);
+        clean.appendChild (param, nullptr);
+    }
+    return clean;
+}
+} // namespace
+
+void TessaroProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    juce::ValueTree document ("TESSARO");
+    document.setProperty ("version", documentVersion, nullptr);
+    document.appendChild (parameters.copyState(), nullptr);
+
+    size_t expectedBytes = documentLimits::documentAllowance;
+    for (int i = 0; i < numPads; ++i)
+    {
+        auto node = padNode (*this, i);
+        expectedBytes +=
+            documentLimits::padAllowance + node.getProperty ("audio").toString().getNumBytesAsUTF8();
+        document.appendChild (node, nullptr);
+    }
+
+    // Reserving the whole size at once spares the stream its stepwise growth over a document of
+    // hundreds of megabytes; the stream trims the block to what it wrote.
+    destination.ensureSize (expectedBytes);
+    juce::MemoryOutputStream stream (destination, false);
+    document.writeToStream (stream);
+}
+
+void TessaroProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes < 1)
+        return;
+
+    const auto document = treeStream::read (data, (size_t)sizeInBytes);
+    if (document.isValid())
+        restore (document);
+}
+
+bool TessaroProcessor::restore (const juce::ValueTree& document)
+{
+    if (!document.hasType ("TESSARO") || numberReading::integerOr (document.getProperty ("version"), 0) != 1)
+        return false;
+
+    std::array<NewPad, numPads> staged;
+    std::array<bool, numPads> seen{};
+    for (const auto& child : document)
+    {
+        if (!child.hasType ("PAD"))
+            continue;
+
+        const auto index = numberReading::integerOr (child.getProperty ("index"), -1);
+        if (index < 0 || index >= numPads || seen[(size_t)index])
+            return false;
+
+        auto sample = decodeSample (child, formatManager);
+        if (sample == nullptr)
+            return false;
+
+        staged[(size_t)index] = readPad (child);
+        staged[(size_t)index].sample = std::move (sample);
+        seen[(size_t)index] = true;
+    }
+
+    if (std::find (seen.begin(), seen.end(), false) != seen.end())
+        return false;
+
+    if (const auto stored = document.getChildWithName ("PARAMETERS"); stored.isValid())
+        parameters.replaceState (cleanParameters (stored, parameters));
+
+    stop();
+
+    for (size_t i = 0; i < (size_t)numPads; ++i)
+    {
+        install ((int)i, staged[i].sample);
+        commitPad (pads[i], staged[i]);
+        pattern[i].store ((uint16_t)staged[i].pattern);
+    }
+    return true;
 }

@@ -144,31 +144,17 @@ TEST_F (LoadSample, AcceptsAFileOfExactly30MiBAndRefusesOneByteMore)
     EXPECT_EQ (processor.padSample (4), before);
 }
 
-// A RIFF/WAVE header written by hand, so that it can lie.
-juce::MemoryBlock wavHeader (int channels, int rate, int bits, juce::uint32 dataBytes)
-{
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    out.writeInt ((int)(36 + dataBytes));
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort ((short)channels);
-    out.writeInt (rate);
-    out.writeInt (rate * channels * bits / 8);
-    out.writeShort ((short)(channels * bits / 8));
-    out.writeShort ((short)bits);
-    out.write ("data", 4);
-    out.writeInt ((int)dataBytes);
-    return out.getMemoryBlock();
-}
-
 struct BadFileCase
 {
     const char* label;
     std::function<void (const juce::File&)> make;
     juce::String message;
 };
+
+std::ostream& operator<< (std::ostream& os, const BadFileCase& c)
+{
+    return os << c.label;
+}
 
 class BadFiles : public LoadSample, public testing::WithParamInterface<BadFileCase>
 {
@@ -198,17 +184,17 @@ INSTANTIATE_TEST_SUITE_P (
                      unsupported },
         BadFileCase{ "Empty", [] (const juce::File& f) { f.replaceWithText (""); }, unsupported },
         BadFileCase{ "ZeroFrames",
-                     [] (const juce::File& f) { writeBlock (f, wavHeader (1, 44100, 16, 0), 0); }, tooLarge },
+                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (1, 44100, 16, 0), 0); }, tooLarge },
         BadFileCase{ "ZeroChannels",
-                     [] (const juce::File& f) { writeBlock (f, wavHeader (0, 44100, 16, 400), 400); },
+                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (0, 44100, 16, 400), 400); },
                      unsupported },
-        BadFileCase{ "ZeroRate", [] (const juce::File& f) { writeBlock (f, wavHeader (1, 0, 16, 400), 400); },
+        BadFileCase{ "ZeroRate", [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (1, 0, 16, 400), 400); },
                      unsupported },
         BadFileCase{ "AbsurdRate",
-                     [] (const juce::File& f) { writeBlock (f, wavHeader (1, 2000000000, 16, 400), 400); },
+                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (1, 2000000000, 16, 400), 400); },
                      unsupported },
         BadFileCase{ "HeaderClaimsMoreThanTheFileHolds",
-                     [] (const juce::File& f) { writeBlock (f, wavHeader (2, 44100, 16, 4000000), 1000); },
+                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (2, 44100, 16, 4000000), 1000); },
                      unreadable },
         BadFileCase{ "Truncated",
                      [] (const juce::File& f)

@@ -23,6 +23,11 @@ const ParameterRow parameterTable[] = {
     { "noteBase", "MIDI first pad note", 0.0f, 120.0f, 1.0f, 36.0f, false, true },
 };
 
+std::ostream& operator<< (std::ostream& os, const ParameterRow& row)
+{
+    return os << row.id;
+}
+
 class ParameterTable : public testing::TestWithParam<ParameterRow>
 {
 };

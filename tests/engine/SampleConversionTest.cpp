@@ -25,6 +25,11 @@ struct FrameCountCase
     int expected[4];
 };
 
+std::ostream& operator<< (std::ostream& os, const FrameCountCase& c)
+{
+    return os << c.frames << " frames at " << c.rate << " Hz";
+}
+
 class FrameCounts : public testing::TestWithParam<FrameCountCase>
 {
 };
@@ -91,6 +96,11 @@ struct QuantisationCase
     float original;
     float twelveBit;
 };
+
+std::ostream& operator<< (std::ostream& os, const QuantisationCase& c)
+{
+    return os << "source value " << c.in;
+}
 
 class Quantisation : public testing::TestWithParam<QuantisationCase>
 {

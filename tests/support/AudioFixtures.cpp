@@ -1,10 +1,14 @@
 #include "AudioFixtures.h"
 
+#include <juce_core/juce_core.h>
+#include <unistd.h>
+
 namespace fixtures
 {
 TempFolder::TempFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tessaro-test", "", false))
+                  .getChildFile ("tessaro-test-" + juce::String ((int)getpid()) + "-" +
+                                 juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
 {
     folder.createDirectory();
 }
@@ -26,6 +30,24 @@ juce::AudioBuffer<float> makeBuffer (int channels, int frames, Generator generat
         for (int i = 0; i < frames; ++i)
             buffer.setSample (c, i, generator (c, i));
     return buffer;
+}
+
+juce::MemoryBlock wavHeader (int channels, int rate, int bits, juce::uint32 dataBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int)(36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short)channels);
+    out.writeInt (rate);
+    out.writeInt (rate * channels * bits / 8);
+    out.writeShort ((short)(channels * bits / 8));
+    out.writeShort ((short)bits);
+    out.write ("data", 4);
+    out.writeInt ((int)dataBytes);
+    return out.getMemoryBlock();
 }
 
 namespace

@@ -29,5 +29,9 @@ float ramp (int channel, int frame);
 bool writeAudio (const juce::File& file, const juce::String& formatName, int channels, int frames,
                  double rate, int bits = 16, Generator generator = ramp);
 
+// A RIFF/WAVE header of PCM audio written by hand, so that it can lie: it declares `dataBytes`
+// bytes of audio whatever follows it.
+juce::MemoryBlock wavHeader (int channels, int rate, int bits, juce::uint32 dataBytes);
+
 juce::AudioBuffer<float> makeBuffer (int channels, int frames, Generator generator = ramp);
 } // namespace fixtures

@@ -1,0 +1,323 @@
+#include "Editor.h"
+
+#include "EditorLayout.h"
+#include "FacadePicture.h"
+
+namespace
+{
+constexpr juce::uint32 textColour = 0xffe1ddca;
+constexpr juce::uint32 sliderThumbColour = 0xffee4c3c;
+
+void styleLabel (juce::Label& label, juce::Component& parent)
+{
+    label.setColour (juce::Label::textColourId, juce::Colour (textColour));
+    parent.addAndMakeVisible (label);
+}
+} // namespace
+
+TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit)
+{
+    facadeImage = facade::loadPicture();
+
+    setWantsKeyboardFocus (true);
+    setResizable (true, true);
+    setResizeLimits (editorlayout::minWidth, editorlayout::minHeight, editorlayout::maxWidth,
+                     editorlayout::maxHeight);
+
+    setupPadsAndGrid();
+    setupStripAndSliders();
+    setupTransport();
+    setupExtended();
+
+    setSize (editorlayout::initialWidth, editorlayout::initialHeight);
+    resized();
+    selectPad (0);
+    refresh();
+    startTimerHz (30);
+}
+
+TessaroEditor::~TessaroEditor()
+{
+    for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
+        slider->setLookAndFeel (nullptr);
+
+    const int base = noteBase();
+    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+        if (keyHeld[(size_t)k])
+            processor.keyboardState.noteOff (1, base + k, 0.0f);
+}
+
+void TessaroEditor::showPictureThrough (juce::TextButton& button)
+{
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    // The default look frames every button; over the picture the frame would sit beside the key's
+    // own edge, so only the hover and press shading is kept.
+    button.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+}
+
+void TessaroEditor::setupPadsAndGrid()
+{
+    static const juce::String padKeys = "ASDFGHJK";
+
+    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    {
+        auto& pad = padButtons[(size_t)k];
+        addAndMakeVisible (pad);
+        showPictureThrough (pad);
+        pad.setTooltip ("Pad " + juce::String (k + 1) + "  key " + padKeys.substring (k, k + 1) +
+                        ". Drop a sample here.");
+        pad.setClickingTogglesState (false);
+        pad.onStateChange = [this, k] { trigger (k, padButtons[(size_t)k].isDown()); };
+        pad.onClick = [this, k]
+        {
+            selectPad (k);
+            grabKeyboardFocus();
+        };
+
+        auto& track = trackButtons[(size_t)k];
+        addAndMakeVisible (track);
+        track.onClick = [this, k]
+        {
+            selectPad (k);
+            const int note = noteBase() + k;
+            processor.keyboardState.noteOn (1, note, 1.0f);
+            processor.keyboardState.noteOff (1, note, 0.0f);
+            grabKeyboardFocus();
+        };
+
+        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
+        {
+            auto& step = stepButtons[(size_t)(k * TessaroProcessor::numSteps + s)];
+            addAndMakeVisible (step);
+            step.setClickingTogglesState (true);
+            step.setColour (juce::TextButton::buttonColourId,
+                            juce::Colour (s % 4 == 0 ? 0xff3a4233 : 0xff282e25));
+            step.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffcf4131));
+            step.setTooltip ("Track " + juce::String (k + 1) + ", step " + juce::String (s + 1));
+            step.onClick = [this, k, s]
+            {
+                processor.pattern[(size_t)k].fetch_xor ((uint16_t)(1u << s));
+                grabKeyboardFocus();
+            };
+        }
+    }
+}
+
+void TessaroEditor::setupStripAndSliders()
+{
+    for (auto* button : { &localKitButton, &importButton, &saveButton, &openButton, &playButton, &stopButton,
+                          &recordButton, &clearButton, &demoButton })
+        addAndMakeVisible (*button);
+    for (auto* toggle : { &reverseToggle, &loopToggle, &syncToggle })
+        addAndMakeVisible (*toggle);
+
+    for (auto* label : { &selectedPadLabel, &statusLine, &pitchCaption, &levelCaption, &panCaption,
+                         &tempoCaption, &swingCaption, &masterCaption, &displayLabel })
+        styleLabel (*label, *this);
+    selectedPadLabel.setFont (juce::Font (15.0f, juce::Font::bold));
+    statusLine.setFont (juce::Font (11.0f));
+    displayLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xffb8b083));
+    displayLabel.setColour (juce::Label::textColourId, juce::Colour (0xff263423));
+    displayLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain));
+
+    for (auto* slider : { &pitchSlider, &levelSlider, &panSlider, &tempoSlider, &swingSlider, &masterSlider })
+    {
+        addAndMakeVisible (*slider);
+        slider->setSliderStyle (juce::Slider::LinearHorizontal);
+        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 120, 19);
+        slider->setColour (juce::Slider::thumbColourId, juce::Colour (sliderThumbColour));
+    }
+    pitchSlider.setRange (-24.0, 24.0, 1.0);
+    levelSlider.setRange (0.0, 1.5, 0.01);
+    panSlider.setRange (-1.0, 1.0, 0.01);
+
+    pitchCaption.setText ("Pitch / st", juce::dontSendNotification);
+    levelCaption.setText ("Pad volume", juce::dontSendNotification);
+    panCaption.setText ("Pan", juce::dontSendNotification);
+    tempoCaption.setText ("Tempo / BPM", juce::dontSendNotification);
+    swingCaption.setText ("Swing %", juce::dontSendNotification);
+    masterCaption.setText ("Master volume", juce::dontSendNotification);
+
+    addAndMakeVisible (rateBox);
+    rateBox.addItem ("Original", 1);
+    rateBox.addItem ("31.25 kHz / 12-bit", 2);
+    rateBox.addItem ("15.625 kHz / 12-bit", 3);
+    rateBox.addItem ("41.667 kHz / 12-bit", 4);
+
+    auto& pads = processor.pads;
+    rateBox.onChange = [this, &pads] { pads[(size_t)selectedPad].rate = rateBox.getSelectedId() - 1; };
+    pitchSlider.onValueChange = [this, &pads]
+    { pads[(size_t)selectedPad].pitch = (float)pitchSlider.getValue(); };
+    levelSlider.onValueChange = [this, &pads]
+    { pads[(size_t)selectedPad].level = (float)levelSlider.getValue(); };
+    panSlider.onValueChange = [this, &pads] { pads[(size_t)selectedPad].pan = (float)panSlider.getValue(); };
+    reverseToggle.onClick = [this, &pads]
+    { pads[(size_t)selectedPad].reverse = reverseToggle.getToggleState(); };
+    loopToggle.onClick = [this, &pads] { pads[(size_t)selectedPad].loop = loopToggle.getToggleState(); };
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    tempoAttachment = std::make_unique<SliderAttachment> (processor.parameters, "tempo", tempoSlider);
+    swingAttachment = std::make_unique<SliderAttachment> (processor.parameters, "swing", swingSlider);
+    masterAttachment = std::make_unique<SliderAttachment> (processor.parameters, "master", masterSlider);
+    syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        processor.parameters, "sync", syncToggle);
+}
+
+void TessaroEditor::setupTransport()
+{
+    localKitButton.onClick = [] {};
+    importButton.onClick = [this] { chooseSample(); };
+    playButton.onClick = [this] { startPattern(); };
+    stopButton.onClick = [this] { stopPattern(); };
+    recordButton.setClickingTogglesState (true);
+    recordButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffd62d2d));
+    recordButton.onClick = [this]
+    {
+        processor.recording = recordButton.getToggleState();
+        grabKeyboardFocus();
+    };
+    clearButton.onClick = [this]
+    {
+        for (auto& word : processor.pattern)
+            word = 0;
+        refresh();
+    };
+    demoButton.onClick = [this]
+    {
+        processor.setDemoPattern();
+        refresh();
+    };
+    saveButton.onClick = [] {};
+    openButton.onClick = [] {};
+
+    for (auto* spot : { &playHotSpot, &stopHotSpot, &recordHotSpot })
+    {
+        addAndMakeVisible (*spot);
+        showPictureThrough (*spot);
+    }
+    playHotSpot.onClick = playButton.onClick;
+    stopHotSpot.onClick = stopButton.onClick;
+    recordHotSpot.onClick = [this] { recordButton.triggerClick(); };
+    playHotSpot.setTooltip ("Play the internal pattern");
+    stopHotSpot.setTooltip ("Stop");
+    recordHotSpot.setTooltip ("Record pads");
+}
+
+//==================================================================================================
+
+void TessaroEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff171b17));
+    drawFacade (g);
+
+    g.setColour (juce::Colour (0xfff2d79e));
+    const auto pad = padButtons[(size_t)selectedPad].getBounds();
+    g.drawRoundedRectangle (juce::Rectangle<int> (pad.getX() + 1, pad.getY() + 1,
+                                                  juce::jmax (0, pad.getWidth() - 2),
+                                                  juce::jmax (0, pad.getHeight() - 2))
+                                .toFloat(),
+                            3.0f, 1.0f);
+
+    g.setFont (10.0f);
+    if (!soundPage)
+        drawStepNumbers (g);
+    drawMeter (g);
+
+    g.setColour (juce::Colour (0xff717c6b));
+    g.drawText ("TESSARO / Prototype 0.2.2 / Digital filter / Independent engine",
+                juce::Rectangle<int> (10, getHeight() - 19, getWidth() - 20, 17),
+                juce::Justification::centredLeft, true);
+}
+
+void TessaroEditor::drawFacade (juce::Graphics& g)
+{
+    if (!facadeImage.isValid())
+        return;
+
+    const int width = getWidth();
+    if (scaledFacade.getWidth() != width || scaledFacadeHeight != panelHeight)
+    {
+        // Drawn once per size with the same fill and stretch a direct draw would use, so the copy
+        // below gives the very pixels of the stretched picture.
+        scaledFacade = juce::Image (juce::Image::RGB, juce::jmax (1, width),
+                                    juce::jmax (1, (int)std::ceil (panelHeight)), true);
+        juce::Graphics cache (scaledFacade);
+        cache.fillAll (juce::Colour (0xff171b17));
+        cache.drawImage (facadeImage, juce::Rectangle<float> (0.0f, 0.0f, (float)width, panelHeight),
+                         juce::RectanglePlacement::stretchToFit, false);
+        scaledFacadeHeight = panelHeight;
+    }
+    g.drawImageAt (scaledFacade, 0, 0);
+}
+
+void TessaroEditor::drawStepNumbers (juce::Graphics& g)
+{
+    const float column = editorlayout::stepColumnWidth (getWidth());
+    const int y = (int)panelHeight + 140;
+    const int current = processor.currentStep.load();
+    for (int i = 0; i < TessaroProcessor::numSteps; ++i)
+    {
+        g.setColour (juce::Colour (i == current ? 0xffffd17b : 0xffa8ae9c));
+        g.drawText (juce::String (i + 1),
+                    juce::Rectangle<float> (146.0f + (float)i * column, (float)y, column, 15.0f),
+                    juce::Justification::centred, true);
+    }
+}
+
+void TessaroEditor::drawMeter (juce::Graphics& g)
+{
+    const int x = getWidth() - 150;
+    const int y = getHeight() - 17;
+    g.setColour (juce::Colour (0xff1b2517));
+    g.fillRect (x, y, 140, 8);
+    g.setColour (juce::Colour (meterLevel > 0.95f ? 0xffff6655 : 0xffa6d37d));
+    g.fillRect (x, y, editorlayout::meterWidth (meterLevel), 8);
+}
+
+void TessaroEditor::resized()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    panelHeight = editorlayout::panelHeight (width, height);
+    const int y0 = (int)panelHeight;
+    const editorlayout::Picture picture{ width, panelHeight };
+
+    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+        padButtons[(size_t)k].setBounds (picture.pad (k));
+    playHotSpot.setBounds (picture.key (panelGeometry::playKey));
+    stopHotSpot.setBounds (picture.key (panelGeometry::stopKey));
+    recordHotSpot.setBounds (picture.key (panelGeometry::recordKey));
+    displayLabel.setBounds (picture.displayWindow());
+
+    const int strip = y0 - 9;
+    selectedPadLabel.setBounds (10, strip, 145, 23);
+    importButton.setBounds (158, strip, 145, 25);
+    rateBox.setBounds (310, strip, 164, 25);
+    reverseToggle.setBounds (480, strip, 80, 25);
+    loopToggle.setBounds (562, strip, 80, 25);
+    localKitButton.setBounds (width - 250, strip, 88, 25);
+    saveButton.setBounds (width - 156, strip, 70, 25);
+    openButton.setBounds (width - 80, strip, 70, 25);
+
+    const int columnPitch = (width - 140) / 6;
+    juce::Label* captions[] = { &pitchCaption, &levelCaption, &panCaption,
+                                &tempoCaption, &swingCaption, &masterCaption };
+    juce::Slider* sliders[] = { &pitchSlider, &levelSlider, &panSlider,
+                                &tempoSlider, &swingSlider, &masterSlider };
+    for (int j = 0; j < 6; ++j)
+    {
+        captions[j]->setBounds (10 + j * columnPitch, y0 + 19, columnPitch - 8, 15);
+        sliders[j]->setBounds (10 + j * columnPitch, y0 + 32, columnPitch - 8, 33);
+    }
+    syncToggle.setBounds (width - 126, y0 + 29, 120, 28);
+
+    const int rowPitch = editorlayout::gridRowPitch (height, y0);
+    const float column = editorlayout::stepColumnWidth (width);
+    for (int t = 0; t < TessaroProcessor::numPads; ++t)
+        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
+            stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setBounds (
+                (int)(146.0f + (float)s * column), y0 + 156 + t * rowPitch, (int)column - 3, rowPitch - 3);
+
+    layoutExtended();
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "../engine/Processor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// The plug-in window: the panel picture across the full width with live controls over its pads,
+// keys, dials, keypad and fader; beneath it the editing strip, the slider row, the transport row,
+// the status line and one of two pages (SEQUENCE grid or SOUND sliders); a level meter and a
+// banner at the bottom edge.
+//
+// The editor keeps presentation state only. Every timer tick rebuilds buttons, display and panel
+// controls from the processor, so whatever changed the engine (audio thread, host, MIDI, a state
+// restore) shows at most one tick late. Everything here runs on the message thread.
+//
+// Members are declared in construction order; the order keeps every attachment destroyed before
+// its control, the looks alive longer than the controls that use them, and the file chooser gone
+// before the widgets its callback touches.
+class TessaroEditor : public juce::AudioProcessorEditor,
+                      public juce::Timer,
+                      public juce::FileDragAndDropTarget
+{
+public:
+    explicit TessaroEditor (TessaroProcessor& processorToEdit);
+    ~TessaroEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void timerCallback() override;
+
+    // Dark knob with a light rim and an ivory pointer; draws no text and ignores slider colours.
+    class DialLook : public juce::LookAndFeel_V4
+    {
+    public:
+        ~DialLook() override;
+        void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
+                               float startAngle, float endAngle, juce::Slider& slider) override;
+    };
+
+    // Vertical fader over a patch of the panel's own surface: red scale, black slot, dark cap. Its
+    // geometry comes from the slider's bounds and value alone, whatever the framework passes.
+    class FaderLook : public juce::LookAndFeel_V4
+    {
+    public:
+        ~FaderLook() override;
+        void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                               juce::Slider& slider) override;
+
+        juce::Image panelPicture; // shares the editor's decoded picture; empty until the panel is set up
+    };
+
+    //==============================================================================================
+    // Pads, grid and display
+    void selectPad (int pad);
+    void refresh();
+    void trigger (int pad, bool down);
+
+    // Front panel
+    void setupExtended();
+    void layoutExtended();
+    void syncExtended();
+    void focusParameter (juce::Slider& slider, juce::String displayName);
+    void setDataEntry();
+    void pressKeypad (int key);
+    void runHotSpot (int index);
+
+    // File actions, tap tempo and clipboards
+    void chooseSample();
+    void doTap();
+    void copyPad();
+    void pastePad();
+    void clearTrack();
+    void copyOrPastePattern();
+
+    // A button over a key of the picture: the picture shows, with the framework's hover and press
+    // shading over it.
+    static void showPictureThrough (juce::TextButton& button);
+
+    // The status line's help text for the page shown.
+    juce::String pageHelpText() const;
+
+    //==============================================================================================
+    // Members, in construction order.
+
+    TessaroProcessor& processor;
+    juce::Image facadeImage;
+    int selectedPad = 0;
+    float panelHeight = 0.0f;
+    std::array<bool, TessaroProcessor::numPads> keyHeld{};
+
+    std::array<juce::TextButton, TessaroProcessor::numPads> padButtons;
+    std::array<juce::TextButton, TessaroProcessor::numPads * TessaroProcessor::numSteps> stepButtons;
+    std::array<juce::TextButton, TessaroProcessor::numPads> trackButtons;
+    juce::TextButton localKitButton{ "Local kit" };
+    juce::TextButton resetSoundButton{ "Reset sound" };
+    juce::Label padInfoLabel;
+    juce::TextButton playHotSpot, stopHotSpot, recordHotSpot;
+    DialLook dialLook;
+    FaderLook faderLook;
+
+    // Front panel
+    juce::Slider masterDial, panDial, pitchDial, levelDial;
+    juce::Slider dataEntryFader;
+    std::array<juce::Slider, 14> parameterSliders;
+    juce::Slider noteBaseSlider;
+    juce::ToggleButton pingPongToggle{ "Ping-pong" }, gateToggle{ "MIDI gate" }, filterToggle{ "Filter" };
+    juce::ComboBox midiChannelBox;
+    juce::TextButton pauseButton{ "PAUSE" }, rewindButton{ "|<" }, forwardButton{ ">" }, tapButton{ "TAP" };
+    juce::TextButton copySoundButton{ "Copy sound" }, pasteSoundButton{ "Paste sound" };
+    std::array<juce::TextButton, 24> hotSpots;
+    std::array<juce::TextButton, 15> keypad;
+    bool soundPage = false;
+    std::array<uint16_t, TessaroProcessor::numPads> patternClipboard{};
+    bool hasPatternClipboard = false;
+    juce::TextButton soundPageButton{ "SOUND" }, sequencePageButton{ "SEQUENCE" };
+    std::array<juce::ToggleButton, TessaroProcessor::numPads> muteButtons, soloButtons;
+    std::array<juce::TextButton, 6> transportHotSpots;
+    std::array<juce::Label, 14> parameterCaptions;
+    juce::Label parameterDisplay;
+    juce::Slider* focusedSlider = nullptr;
+    juce::String entryBuffer;
+    double lastTapTime = 0.0;
+    juce::Array<double> tapIntervals;
+    TessaroProcessor::SoundSettings soundClipboard;
+    bool hasSoundClipboard = false;
+
+    float meterLevel = 0.0f;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterDialAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lengthAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> noteBaseAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> midiChannelAttachment;
+
+    juce::TextButton importButton{ "Import WAV / AIFF" };
+    juce::TextButton saveButton{ "Save" }, openButton{ "Open" };
+    juce::TextButton playButton{ "PLAY" }, stopButton{ "STOP" }, recordButton{ "REC" };
+    juce::TextButton clearButton{ "Clear" }, demoButton{ "Demo" };
+    juce::ToggleButton reverseToggle{ "Reverse" }, loopToggle{ "Loop" }, syncToggle{ "Sync DAW" };
+    juce::Slider pitchSlider, levelSlider, panSlider, tempoSlider, swingSlider, masterSlider;
+    juce::ComboBox rateBox;
+    juce::Label selectedPadLabel, statusLine;
+    juce::Label pitchCaption, levelCaption, panCaption, tempoCaption, swingCaption, masterCaption;
+    juce::Label displayLabel;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> tempoAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> swingAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
+
+    // The picture as last drawn at the window's size, so a repaint copies pixels instead of
+    // rescaling 1754 x 897 pixels thirty times a second.
+    juce::Image scaledFacade;
+    float scaledFacadeHeight = -1.0f;
+
+    // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
+    // follows it keeps the message instead of the page help text.
+    bool keepStatusMessage = false;
+
+    // Whether the user holds the mouse button down on a control (or its text box), so that the
+    // timer's synchronisation never fights a drag. Replaceable for tests, which have no mouse.
+    std::function<bool (juce::Component&)> isHeld = [] (juce::Component& c)
+    { return c.isMouseButtonDown (true); };
+
+    // Shows the tooltips every control carries.
+    juce::TooltipWindow tooltipWindow{ this };
+
+private:
+    void setupPadsAndGrid();
+    void setupStripAndSliders();
+    void setupTransport();
+    void setupDials();
+    void setupDataEntryFader();
+    void setupParameterSliders();
+    void setupSoundControls();
+    void setupTransportKeys();
+    void installValueTexts();
+    void storeParameter (int index);
+    void showPage (bool sound);
+    void setUnlessHeld (juce::Slider& slider, double value);
+    // Shows invisible buttons over the picture's keys, each running `action` with its index.
+    template <size_t count>
+    void showPictureKeys (std::array<juce::TextButton, count>& keys,
+                          const std::array<const char*, count>& tooltips,
+                          void (TessaroEditor::*action) (int));
+    // The twenty sliders the keypad's arrows walk through, in order.
+    std::array<juce::Slider*, 20> focusList();
+    void drawFacade (juce::Graphics& g);
+    void drawStepNumbers (juce::Graphics& g);
+    void drawMeter (juce::Graphics& g);
+    void updateDisplay();
+    int noteBase() const;
+    void setSyncOff();
+    void startPattern();
+    void stopPattern();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroEditor)
+};

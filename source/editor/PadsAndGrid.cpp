@@ -1,0 +1,112 @@
+#include "Editor.h"
+
+int TessaroEditor::noteBase() const
+{
+    return (int)processor.parameters.getRawParameterValue ("noteBase")->load();
+}
+
+void TessaroEditor::setSyncOff()
+{
+    processor.parameters.getParameter ("sync")->setValueNotifyingHost (0.0f);
+}
+
+void TessaroEditor::startPattern()
+{
+    setSyncOff();
+    processor.paused = false;
+    processor.playing = true;
+    grabKeyboardFocus();
+}
+
+void TessaroEditor::stopPattern()
+{
+    setSyncOff();
+    processor.stop();
+    grabKeyboardFocus();
+}
+
+void TessaroEditor::trigger (int pad, bool down)
+{
+    const int note = noteBase() + pad;
+    if (down)
+    {
+        selectPad (pad);
+        processor.keyboardState.noteOn (1, note, 1.0f);
+    }
+    else
+    {
+        processor.keyboardState.noteOff (1, note, 0.0f);
+    }
+}
+
+void TessaroEditor::selectPad (int pad)
+{
+    selectedPad = pad;
+    const auto& settings = processor.pads[(size_t)pad];
+
+    if (auto sample = processor.padSample (pad))
+        selectedPadLabel.setText (juce::String (pad + 1) + "  /  " + sample->name,
+                                  juce::dontSendNotification);
+
+    pitchSlider.setValue (settings.pitch.load(), juce::dontSendNotification);
+    levelSlider.setValue (settings.level.load(), juce::dontSendNotification);
+    panSlider.setValue (settings.pan.load(), juce::dontSendNotification);
+    rateBox.setSelectedId (settings.rate.load() + 1, juce::dontSendNotification);
+    reverseToggle.setToggleState (settings.reverse.load(), juce::dontSendNotification);
+    loopToggle.setToggleState (settings.loop.load(), juce::dontSendNotification);
+
+    syncExtended();
+    repaint();
+}
+
+void TessaroEditor::refresh()
+{
+    for (int p = 0; p < TessaroProcessor::numPads; ++p)
+    {
+        if (auto sample = processor.padSample (p))
+        {
+            padButtons[(size_t)p].setButtonText (sample->name.substring (0, 11));
+            trackButtons[(size_t)p].setButtonText (juce::String (p + 1) + " " +
+                                                   sample->name.substring (0, 16));
+        }
+
+        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
+        {
+            const bool on = ((processor.pattern[(size_t)p].load() >> s) & 1u) != 0;
+            stepButtons[(size_t)(p * TessaroProcessor::numSteps + s)].setToggleState (
+                on, juce::dontSendNotification);
+        }
+    }
+}
+
+void TessaroEditor::updateDisplay()
+{
+    const auto name =
+        selectedPadLabel.getText().fromFirstOccurrenceOf (" /  ", false, false).substring (0, 11);
+    const auto line1 = juce::String (selectedPad + 1).paddedLeft ('0', 2) + " " + name;
+
+    juce::String line2;
+    if (entryBuffer.isNotEmpty())
+        line2 = "INPUT " + entryBuffer;
+    else if (focusedSlider != nullptr)
+        line2 =
+            parameterDisplay.getText().substring (0, 8) + " " + juce::String (focusedSlider->getValue(), 1);
+
+    displayLabel.setText (line1 + "\n" + line2, juce::dontSendNotification);
+}
+
+void TessaroEditor::timerCallback()
+{
+    const auto hits = processor.triggeredPads.exchange (0);
+    for (int p = 0; p < TessaroProcessor::numPads; ++p)
+        padButtons[(size_t)p].setColour (juce::TextButton::buttonColourId,
+                                         ((hits >> p) & 1u) != 0 ? juce::Colour (0x99ff4422)
+                                                                 : juce::Colours::transparentBlack);
+
+    updateDisplay();
+    syncExtended();
+    meterLevel = juce::jmax (processor.peakLevel.exchange (0.0f), meterLevel * 0.8f);
+    pauseButton.setButtonText (processor.paused ? "RESUME" : "PAUSE");
+    refresh();
+    repaint();
+}

@@ -1,0 +1,184 @@
+#include "../editor/Editor.h"
+#include "../editor/EditorLayout.h"
+#include "ParameterTable.h"
+
+namespace
+{
+// Pixel places beneath the picture, as offsets from the picture's bottom edge Y0.
+constexpr int transportRowTop = 85;
+constexpr int transportRowHeight = 25;
+constexpr int statusLineTop = 115;
+constexpr int gridTop = 156;
+constexpr int soundGridCaptionTop = 143;
+constexpr int soundGridSliderTop = 157;
+constexpr int soundGridRowPitch = 49;
+constexpr int controlsRowTop = 245;
+
+struct RowPlace
+{
+    int x, width;
+};
+
+// The transport row, left to right.
+constexpr std::array<RowPlace, 13> transportRow{ {
+    { 10, 53 },   // PLAY
+    { 67, 53 },   // STOP
+    { 124, 58 },  // PAUSE
+    { 186, 42 },  // REC
+    { 232, 28 },  // |<
+    { 264, 28 },  // >
+    { 296, 38 },  // TAP
+    { 338, 42 },  // Clear
+    { 384, 45 },  // Demo
+    { 433, 110 }, // SOUND / edit
+    { 547, 135 }, // SEQUENCE / grid
+    { 686, 85 },  // Copy sound
+    { 775, 85 },  // Paste sound
+} };
+
+void showOnPage (juce::Component& component, bool visible)
+{
+    component.setVisible (visible);
+}
+
+} // namespace
+
+juce::String TessaroEditor::pageHelpText() const
+{
+    return soundPage
+               ? "SOUND: edit the selected pad. Select SEQUENCE for the grid. Double-click a slider to reset "
+                 "it."
+               : "SEQUENCE: click steps to create a rhythm. Select SOUND to edit a pad. Front panel and pads "
+                 "stay active.";
+}
+
+void TessaroEditor::layoutExtended()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    const int y0 = (int)panelHeight;
+    const editorlayout::Picture picture{ width, panelHeight };
+
+    juce::Slider* dials[] = { &masterDial, &panDial, &pitchDial, &levelDial };
+    for (size_t i = 0; i < panelGeometry::dials.size(); ++i)
+        dials[i]->setBounds (picture.control (panelGeometry::dials[i]));
+    dataEntryFader.setBounds (picture.control (panelGeometry::dataEntryFader));
+    for (size_t i = 0; i < transportHotSpots.size(); ++i)
+        transportHotSpots[i].setBounds (picture.control (panelGeometry::transportKeys[i]));
+    for (size_t i = 0; i < hotSpots.size(); ++i)
+        hotSpots[i].setBounds (picture.control (panelGeometry::hotSpots[i]));
+    for (size_t i = 0; i < keypad.size(); ++i)
+        keypad[i].setBounds (picture.control (panelGeometry::keypadKeys[i]));
+
+    juce::Button* transport[] = { &playButton,      &stopButton,      &pauseButton,        &recordButton,
+                                  &rewindButton,    &forwardButton,   &tapButton,          &clearButton,
+                                  &demoButton,      &soundPageButton, &sequencePageButton, &copySoundButton,
+                                  &pasteSoundButton };
+    for (size_t i = 0; i < transportRow.size(); ++i)
+        transport[i]->setBounds (transportRow[i].x, y0 + transportRowTop, transportRow[i].width,
+                                 transportRowHeight);
+
+    statusLine.setBounds (10, y0 + statusLineTop, width - 20, 22);
+    if (!keepStatusMessage)
+        statusLine.setText (pageHelpText(), juce::dontSendNotification);
+
+    soundPageButton.setToggleState (soundPage, juce::dontSendNotification);
+    sequencePageButton.setToggleState (!soundPage, juce::dontSendNotification);
+
+    const int rowPitch = editorlayout::gridRowPitch (height, y0);
+    for (int t = 0; t < TessaroProcessor::numPads; ++t)
+    {
+        const int y = y0 + gridTop + t * rowPitch;
+        trackButtons[(size_t)t].setBounds (8, y, 88, rowPitch - 2);
+        muteButtons[(size_t)t].setBounds (98, y, 22, rowPitch - 2);
+        soloButtons[(size_t)t].setBounds (121, y, 22, rowPitch - 2);
+
+        for (auto* c :
+             { (juce::Component*)&trackButtons[(size_t)t], (juce::Component*)&muteButtons[(size_t)t],
+               (juce::Component*)&soloButtons[(size_t)t] })
+            showOnPage (*c, !soundPage);
+        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
+            showOnPage (stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)], !soundPage);
+    }
+
+    const int column = (width - 20) / 7;
+    for (int i = 0; i < parameters::count; ++i)
+    {
+        const int x = 10 + (i % 7) * column;
+        const int row = i / 7;
+        parameterCaptions[(size_t)i].setBounds (x, y0 + soundGridCaptionTop + soundGridRowPitch * row,
+                                                column - 8, 15);
+        parameterSliders[(size_t)i].setBounds (x, y0 + soundGridSliderTop + soundGridRowPitch * row,
+                                               column - 10, 35);
+        showOnPage (parameterCaptions[(size_t)i], soundPage);
+        showOnPage (parameterSliders[(size_t)i], soundPage);
+    }
+
+    const int controls = y0 + controlsRowTop;
+    pingPongToggle.setBounds (10, controls, 120, 24);
+    gateToggle.setBounds (134, controls, 100, 24);
+    filterToggle.setBounds (238, controls, 75, 24);
+    midiChannelBox.setBounds (325, controls, 155, 24);
+    noteBaseSlider.setBounds (490, y0 + 242, 150, 35);
+    parameterDisplay.setBounds (655, controls, juce::jmax (0, width - 845), 24);
+    resetSoundButton.setBounds (width - 175, controls, 165, 25);
+    padInfoLabel.setBounds (10, height - 48, width - 175, 25);
+
+    for (auto* c :
+         { (juce::Component*)&resetSoundButton, (juce::Component*)&pingPongToggle,
+           (juce::Component*)&gateToggle, (juce::Component*)&filterToggle, (juce::Component*)&midiChannelBox,
+           (juce::Component*)&noteBaseSlider, (juce::Component*)&parameterDisplay })
+        showOnPage (*c, soundPage);
+}
+
+void TessaroEditor::setUnlessHeld (juce::Slider& slider, double value)
+{
+    if (!isHeld (slider))
+        slider.setValue (value, juce::dontSendNotification);
+}
+
+void TessaroEditor::syncExtended()
+{
+    const bool running = processor.playing && !processor.paused;
+    playButton.setToggleState (running, juce::dontSendNotification);
+    playHotSpot.setToggleState (running, juce::dontSendNotification);
+
+    const auto& pad = processor.pads[(size_t)selectedPad];
+    if (auto sample = processor.padSample (selectedPad))
+    {
+        const bool looping = pad.loop;
+        const double sourceRate = sample->rates[0];
+        const double seconds = sample->buffers[0].getNumSamples() / sourceRate;
+        padInfoLabel.setText ("Pad " + juce::String (selectedPad + 1) + " / " + sample->name + "  |  " +
+                                  juce::String (seconds, 2) + " s  |  " +
+                                  juce::String (sourceRate / 1000.0, 2) + " kHz" +
+                                  (looping ? "  |  LOOP ON: sample repeats" : "  |  One-shot playback"),
+                              juce::dontSendNotification);
+        padInfoLabel.setColour (juce::Label::textColourId, juce::Colour (looping ? 0xffffc36b : 0xffdfddca));
+    }
+
+    setUnlessHeld (panDial, pad.pan);
+    setUnlessHeld (panSlider, pad.pan);
+    setUnlessHeld (pitchDial, pad.pitch);
+    setUnlessHeld (pitchSlider, pad.pitch);
+    setUnlessHeld (levelDial, pad.level);
+    setUnlessHeld (levelSlider, pad.level);
+    for (int i = 0; i < parameters::patternLength; ++i)
+    {
+        const auto& row = parameters::table[(size_t)i];
+        setUnlessHeld (parameterSliders[(size_t)i], parameters::shown (row, (pad.*row.setting).load()));
+    }
+
+    pingPongToggle.setToggleState (pad.pingPong, juce::dontSendNotification);
+    gateToggle.setToggleState (pad.gate, juce::dontSendNotification);
+    filterToggle.setToggleState (pad.filter, juce::dontSendNotification);
+    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    {
+        muteButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].mute, juce::dontSendNotification);
+        soloButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].solo, juce::dontSendNotification);
+    }
+
+    if (focusedSlider != nullptr && !isHeld (dataEntryFader))
+        dataEntryFader.setValue (focusedSlider->valueToProportionOfLength (focusedSlider->getValue()) * 99.0,
+                                 juce::dontSendNotification);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The value texts the panel's sliders show and accept: percent, pan position and first MIDI note.
+namespace valuetext
+{
+// 1 -> "100 %", 0.333 -> "33.3 %": six significant digits, no trailing zeros.
+juce::String percent (double value);
+// The leading number of the text, divided by 100; no number gives 0.
+double percentValue (const juce::String& text);
+
+// "Center" within half a percent of the middle, otherwise "Left 30 %" or "Right 50 %".
+juce::String pan (double value);
+// "center" in any case gives 0; otherwise the digits, point and minus signs of the text divided
+// by 100, negated when the text says "left".
+double panValue (const juce::String& text);
+
+// "Pad 1: note 36".
+juce::String firstNote (double value);
+} // namespace valuetext

@@ -1,0 +1,171 @@
+// The timer tick: pad lights, the hardware-style display, the level meter and what paint draws.
+#include "EditorFixture.h"
+
+namespace
+{
+class DisplayAndMeter : public editortest::EditorTest
+{
+protected:
+    // The window's own drawing, without the widgets over it.
+    juce::Image paintOnly()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paint (g);
+        return image;
+    }
+
+    // Largest red-over-blue excess in a rectangle: high for the lit step number, low for grey text.
+    static int warmth (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int best = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                best = juce::jmax (best, (int)c.getRed() - (int)c.getBlue());
+            }
+        return best;
+    }
+
+    juce::Rectangle<int> stepNumber (int i) const
+    {
+        const float column = (float)(editor->getWidth() - 166) * 0.0625f;
+        return juce::Rectangle<float> (146.0f + (float)i * column, editor->panelHeight + 140.0f, column,
+                                       15.0f)
+            .toNearestInt();
+    }
+};
+
+TEST_F (DisplayAndMeter, TriggeredPadLightsForExactlyOneTick)
+{
+    processor->triggeredPads = 1u << 2;
+    tick();
+    for (int p = 0; p < 8; ++p)
+        EXPECT_EQ (editor->padButtons[(size_t)p].findColour (juce::TextButton::buttonColourId),
+                   p == 2 ? juce::Colour (0x99ff4422) : juce::Colours::transparentBlack)
+            << p;
+    tick();
+    EXPECT_EQ (editor->padButtons[2].findColour (juce::TextButton::buttonColourId),
+               juce::Colours::transparentBlack);
+}
+
+TEST_F (DisplayAndMeter, DisplayShowsPadNameAndTypedInput)
+{
+    editor->selectPad (1);
+    editor->entryBuffer = "12";
+    tick();
+    EXPECT_EQ (editor->displayLabel.getText(), "02 Snare\nINPUT 12");
+}
+
+TEST_F (DisplayAndMeter, DisplayShowsFocusedParameterWithOneDecimal)
+{
+    processor->pads[0].pitch = 3.0f;
+    editor->selectPad (0);
+    editor->focusParameter (editor->pitchSlider, "PITCH / st");
+    tick();
+    EXPECT_EQ (editor->displayLabel.getText(), "01 Kick\nPITCH /  3.0");
+}
+
+TEST_F (DisplayAndMeter, DisplayCutsLongNamesToElevenCharacters)
+{
+    juce::AudioBuffer<float> audio (1, 10);
+    audio.clear();
+    processor->install (4, TessaroProcessor::makeSample ("Long sample name", std::move (audio), 44100.0));
+    editor->selectPad (4);
+    tick();
+    EXPECT_TRUE (editor->displayLabel.getText().startsWith ("05 Long sample\n"));
+}
+
+TEST_F (DisplayAndMeter, MeterJumpsToThePeakAndFallsByAFifthPerTick)
+{
+    processor->peakLevel = 1.0f;
+    for (float expected : { 1.0f, 0.8f, 0.64f, 0.512f })
+    {
+        tick();
+        EXPECT_FLOAT_EQ (editor->meterLevel, expected);
+    }
+    processor->peakLevel = 0.9f;
+    tick();
+    EXPECT_FLOAT_EQ (editor->meterLevel, 0.9f);
+    EXPECT_EQ (processor->peakLevel.load(), 0.0f);
+}
+
+struct MeterCase
+{
+    float level;
+    int litWidth;
+    juce::uint32 colour;
+};
+
+class MeterPixels : public DisplayAndMeter, public testing::WithParamInterface<MeterCase>
+{
+};
+
+TEST_P (MeterPixels, LitWidthAndColourFollowTheLevel)
+{
+    const auto c = GetParam();
+    editor->meterLevel = c.level;
+    const auto image = paintOnly();
+    const int x = editor->getWidth() - 150;
+    const int y = editor->getHeight() - 13;
+    const juce::Colour dark (0xff1b2517);
+
+    if (c.litWidth > 0)
+    {
+        EXPECT_EQ (image.getPixelAt (x + c.litWidth - 1, y), juce::Colour (c.colour));
+    }
+    EXPECT_EQ (image.getPixelAt (x + c.litWidth, y), c.litWidth < 140 ? dark : juce::Colour (0xff171b17));
+    EXPECT_EQ (image.getPixelAt (x, y), c.litWidth > 0 ? juce::Colour (c.colour) : dark);
+}
+
+INSTANTIATE_TEST_SUITE_P (Levels, MeterPixels,
+                          testing::Values (MeterCase{ 0.96f, 134, 0xffff6655 },
+                                           MeterCase{ 0.95f, 133, 0xffa6d37d },
+                                           MeterCase{ 1.7f, 140, 0xffff6655 }, MeterCase{ -0.2f, 0, 0 },
+                                           MeterCase{ 0.5f, 70, 0xffa6d37d }));
+
+TEST_F (DisplayAndMeter, CurrentStepNumberIsHighlightedOnlyWhilePlaying)
+{
+    auto image = paintOnly();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_LT (warmth (image, stepNumber (i)), 30) << i;
+
+    processor->currentStep = 4;
+    image = paintOnly();
+    EXPECT_GT (warmth (image, stepNumber (4)), 60);
+    EXPECT_LT (warmth (image, stepNumber (5)), 30);
+}
+
+TEST_F (DisplayAndMeter, SoundPageDrawsNoStepNumbers)
+{
+    const auto before = paintOnly();
+    editor->soundPage = true;
+    const auto after = paintOnly();
+    const auto area = stepNumber (0);
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += before.getPixelAt (x, y) != after.getPixelAt (x, y);
+    EXPECT_GT (changed, 0);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ASSERT_EQ (after.getPixelAt (x, y), juce::Colour (0xff171b17));
+}
+
+TEST_F (DisplayAndMeter, SelectionFrameFollowsTheSelectedPad)
+{
+    const auto framePixel = [this] (const juce::Image& image, int pad)
+    {
+        const auto b = editor->padButtons[(size_t)pad].getBounds();
+        return image.getPixelAt (b.getCentreX(), b.getY() + 1);
+    };
+    const auto withFirst = paintOnly();
+    editor->selectPad (7);
+    const auto withLast = paintOnly();
+    EXPECT_NE (framePixel (withFirst, 0), framePixel (withLast, 0));
+    EXPECT_NE (framePixel (withFirst, 7), framePixel (withLast, 7));
+    EXPECT_EQ (framePixel (withLast, 3), framePixel (withFirst, 3));
+    EXPECT_GT (framePixel (withLast, 7).getBrightness(), framePixel (withLast, 3).getBrightness());
+}
+} // namespace

@@ -1,0 +1,243 @@
+// What the dials, the SOUND page's controls and the transport keys do.
+#include "editor/EditorFixture.h"
+#include "panel/PanelGeometry.h"
+#include "panel/ParameterTable.h"
+
+namespace
+{
+class PanelControls : public editortest::EditorTest
+{
+protected:
+    juce::Slider& slider (parameters::Index i)
+    {
+        return editor->parameterSliders[(size_t)i];
+    }
+    juce::TextButton& transportKey (panelGeometry::TransportKey k)
+    {
+        return editor->transportHotSpots[(size_t)k];
+    }
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        editortest::runMessageLoop();
+    }
+};
+
+TEST_F (PanelControls, PitchDialRoundsToTheMainSlidersStep)
+{
+    editor->focusParameter (editor->levelSlider, "LEVEL");
+    editor->pitchDial.setValue (7.4, juce::sendNotificationSync);
+    EXPECT_EQ (processor->pads[0].pitch.load(), 7.0f);
+    EXPECT_EQ (editor->pitchSlider.getValue(), 7.0);
+    EXPECT_EQ (editor->focusedSlider, &editor->pitchSlider);
+    EXPECT_EQ (editor->parameterDisplay.getText(), "PITCH / st");
+}
+
+TEST_F (PanelControls, PanAndLevelDialsDriveTheirSliders)
+{
+    editor->panDial.setValue (-0.333, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor->pads[0].pan.load(), -0.33f);
+    EXPECT_EQ (editor->parameterDisplay.getText(), "PAN");
+    editor->levelDial.setValue (1.234, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor->pads[0].level.load(), 1.23f);
+    EXPECT_EQ (editor->parameterDisplay.getText(), "LEVEL");
+}
+
+TEST_F (PanelControls, MasterDialMovesTheHostParameter)
+{
+    editor->masterDial.setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (parameter ("master"), 0.25f);
+}
+
+struct ResetCase
+{
+    const char* what;
+    double value;
+};
+
+TEST_F (PanelControls, DoubleClickValues)
+{
+    auto& e = *editor;
+    const std::pair<juce::Slider*, double> expected[] = {
+        { &slider (parameters::release), 80.0 },
+        { &slider (parameters::sampleEnd), 100.0 },
+        { &slider (parameters::attack), 2.0 },
+        { &slider (parameters::patternLength), 16.0 },
+        { &e.levelDial, 1.0 },
+        { &e.masterDial, 0.7 },
+        { &e.panDial, 0.0 },
+        { &e.pitchDial, 0.0 },
+    };
+    for (auto [s, value] : expected)
+    {
+        EXPECT_TRUE (s->isDoubleClickReturnEnabled());
+        EXPECT_NEAR (s->getDoubleClickReturnValue(), value, 1e-6);
+    }
+}
+
+TEST_F (PanelControls, DialsTurnThroughTheirArc)
+{
+    const auto arc = editor->pitchDial.getRotaryParameters();
+    EXPECT_FLOAT_EQ (arc.startAngleRadians, 1.25f * juce::MathConstants<float>::pi);
+    EXPECT_FLOAT_EQ (arc.endAngleRadians, 2.75f * juce::MathConstants<float>::pi);
+    EXPECT_TRUE (arc.stopAtEnd);
+    EXPECT_EQ (editor->pitchDial.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    EXPECT_EQ (&editor->pitchDial.getLookAndFeel(), &editor->dialLook);
+    EXPECT_EQ (&editor->dataEntryFader.getLookAndFeel(), &editor->faderLook);
+}
+
+TEST_F (PanelControls, SampleStartIsHeldBelowTheEnd)
+{
+    slider (parameters::sampleEnd).setValue (50.0, juce::sendNotificationSync);
+    slider (parameters::sampleStart).setValue (60.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (slider (parameters::sampleStart).getValue(), 49.9);
+    EXPECT_FLOAT_EQ (processor->pads[0].start.load(), 0.499f);
+
+    slider (parameters::sampleEnd).setValue (10.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (slider (parameters::sampleEnd).getValue(), 50.0);
+    EXPECT_FLOAT_EQ (processor->pads[0].end.load(), 0.5f);
+}
+
+TEST_F (PanelControls, LoopStartIsStoredBelowTheEndButShownWhereDragged)
+{
+    slider (parameters::loopEnd).setValue (40.0, juce::sendNotificationSync);
+    slider (parameters::loopStart).setValue (70.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor->pads[0].loopStart.load(), 0.399f);
+    EXPECT_DOUBLE_EQ (slider (parameters::loopStart).getValue(), 70.0);
+    tick();
+    EXPECT_NEAR (slider (parameters::loopStart).getValue(), 39.9, 1e-9);
+}
+
+TEST_F (PanelControls, SoundSlidersStoreIntoTheSelectedPad)
+{
+    editor->selectPad (6);
+    slider (parameters::fineTune).setValue (-12.0, juce::sendNotificationSync);
+    slider (parameters::resonance).setValue (0.5, juce::sendNotificationSync);
+    slider (parameters::bendTime).setValue (250.0, juce::sendNotificationSync);
+    EXPECT_EQ (processor->pads[6].fine.load(), -12.0f);
+    EXPECT_EQ (processor->pads[6].resonance.load(), 0.5f);
+    EXPECT_EQ (processor->pads[6].bendTime.load(), 250.0f);
+    EXPECT_EQ (processor->pads[0].fine.load(), 0.0f);
+
+    slider (parameters::patternLength).setValue (7.0, juce::sendNotificationSync);
+    EXPECT_EQ (parameter ("length"), 7.0f);
+}
+
+TEST_F (PanelControls, TogglesStoreFlags)
+{
+    editor->selectPad (1);
+    click (editor->pingPongToggle);
+    click (editor->filterToggle);
+    click (editor->muteButtons[3]);
+    click (editor->soloButtons[7]);
+    EXPECT_TRUE (processor->pads[1].pingPong);
+    EXPECT_TRUE (processor->pads[1].filter);
+    EXPECT_FALSE (processor->pads[1].gate);
+    EXPECT_TRUE (processor->pads[3].mute);
+    EXPECT_TRUE (processor->pads[7].solo);
+}
+
+TEST_F (PanelControls, MidiChannelBoxIsTheParameter)
+{
+    EXPECT_EQ (editor->midiChannelBox.getNumItems(), 17);
+    EXPECT_EQ (editor->midiChannelBox.getItemText (0), "MIDI: all channels");
+    EXPECT_EQ (editor->midiChannelBox.getItemText (16), "MIDI channel 16");
+    editor->midiChannelBox.setSelectedItemIndex (10, juce::sendNotificationSync);
+    EXPECT_EQ (parameter ("midiChannel"), 10.0f);
+}
+
+TEST_F (PanelControls, ResetSoundKeepsSampleAndPattern)
+{
+    auto& pad = processor->pads[2];
+    const auto sample = processor->padSample (2);
+    const auto track = processor->pattern[2].load();
+    editor->selectPad (2);
+    pad.attack = 900.0f;
+    pad.pitch = 4.0f;
+    pad.loop = true;
+    tick();
+    click (editor->resetSoundButton);
+    EXPECT_EQ (processor->padSample (2), sample);
+    EXPECT_EQ (processor->pattern[2].load(), track);
+    EXPECT_EQ (pad.attack.load(), 2.0f);
+    EXPECT_EQ (slider (parameters::attack).getValue(), 2.0);
+    EXPECT_EQ (editor->pitchDial.getValue(), 0.0);
+    EXPECT_FALSE (editor->loopToggle.getToggleState());
+}
+
+struct JumpCase
+{
+    int currentStep;
+    int requested;
+};
+
+class ForwardKey : public PanelControls, public testing::WithParamInterface<JumpCase>
+{
+};
+
+TEST_P (ForwardKey, JumpsFourStepsAheadAndTurnsSyncOff)
+{
+    processor->currentStep = GetParam().currentStep;
+    click (transportKey (panelGeometry::forwardKey));
+    EXPECT_EQ (processor->requestedStep.load(), GetParam().requested);
+    EXPECT_EQ (parameter ("sync"), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Steps, ForwardKey,
+                          testing::Values (JumpCase{ -1, 3 }, JumpCase{ 12, 0 }, JumpCase{ 3, 7 },
+                                           JumpCase{ 15, 3 }));
+
+TEST_F (PanelControls, RewindAsksForTheFirstStep)
+{
+    processor->currentStep = 9;
+    click (editor->rewindButton);
+    EXPECT_EQ (processor->requestedStep.load(), 0);
+    EXPECT_EQ (parameter ("sync"), 0.0f);
+    EXPECT_FALSE (editor->syncToggle.getToggleState());
+}
+
+TEST_F (PanelControls, TempoKeysStepByOneWithinTheRange)
+{
+    click (transportKey (panelGeometry::tempoUpKey));
+    EXPECT_FLOAT_EQ (parameter ("tempo"), 121.0f);
+    editor->tempoSlider.setValue (240.0, juce::sendNotificationSync);
+    click (transportKey (panelGeometry::tempoUpKey));
+    EXPECT_FLOAT_EQ (parameter ("tempo"), 240.0f);
+    editor->tempoSlider.setValue (40.0, juce::sendNotificationSync);
+    click (transportKey (panelGeometry::tempoDownKey));
+    EXPECT_FLOAT_EQ (parameter ("tempo"), 40.0f);
+}
+
+TEST_F (PanelControls, PauseKeyFlipsPause)
+{
+    click (transportKey (panelGeometry::pauseKey));
+    EXPECT_TRUE (processor->paused);
+    click (editor->pauseButton);
+    EXPECT_FALSE (processor->paused);
+}
+
+TEST_F (PanelControls, ClocksHotSpotFlipsSyncAtOnce)
+{
+    ASSERT_EQ (parameter ("sync"), 1.0f);
+    editor->runHotSpot (21);
+    EXPECT_EQ (parameter ("sync"), 0.0f);
+    editor->runHotSpot (21);
+    EXPECT_EQ (parameter ("sync"), 1.0f);
+}
+
+TEST_F (PanelControls, RecordHotSpotClicksRec)
+{
+    editor->runHotSpot (9);
+    EXPECT_FALSE (processor->recording);
+    editortest::runMessageLoop();
+    EXPECT_TRUE (processor->recording);
+}
+
+TEST_F (PanelControls, HotSpotActionLaysOutAndWritesThePageHelp)
+{
+    editor->statusLine.setText ("old message", juce::dontSendNotification);
+    editor->runHotSpot (3);
+    EXPECT_TRUE (editor->statusLine.getText().startsWith ("SOUND: edit the selected pad."));
+    EXPECT_TRUE (editor->parameterSliders[0].isShowing() || editor->parameterSliders[0].isVisible());
+}
+} // namespace

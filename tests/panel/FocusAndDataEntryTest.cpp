@@ -1,0 +1,247 @@
+// Parameter focus, the keypad, the arrows and the data-entry fader.
+#include "editor/EditorFixture.h"
+#include "panel/PanelGeometry.h"
+#include "panel/ParameterTable.h"
+
+namespace
+{
+class DataEntry : public editortest::EditorTest
+{
+protected:
+    juce::Slider& slider (parameters::Index i)
+    {
+        return editor->parameterSliders[(size_t)i];
+    }
+
+    void type (std::initializer_list<int> keys)
+    {
+        for (int key : keys)
+            editor->pressKeypad (key);
+    }
+
+    void expectFocus (const juce::Slider& expected, const juce::String& name)
+    {
+        EXPECT_EQ (editor->focusedSlider, &expected);
+        EXPECT_EQ (editor->parameterDisplay.getText(), name);
+    }
+
+    TessaroProcessor::Pad& pad()
+    {
+        return processor->pads[0];
+    }
+};
+
+struct HotSpotFocus
+{
+    int hotSpot;
+    int slider; // index into the parameter sliders, or -1 for the first-note slider
+    const char* name;
+};
+
+class HotSpotFocusing : public DataEntry, public testing::WithParamInterface<HotSpotFocus>
+{
+};
+
+TEST_P (HotSpotFocusing, OpensTheSoundPageOnItsParameter)
+{
+    const auto c = GetParam();
+    editor->runHotSpot (c.hotSpot);
+    EXPECT_TRUE (editor->soundPage);
+    expectFocus (c.slider < 0 ? editor->noteBaseSlider : editor->parameterSliders[(size_t)c.slider], c.name);
+    EXPECT_TRUE (editor->parameterSliders[0].isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, HotSpotFocusing,
+                          testing::Values (HotSpotFocus{ 1, parameters::sampleStart, "START / %" },
+                                           HotSpotFocus{ 2, parameters::sampleEnd, "END / %" },
+                                           HotSpotFocus{ 3, parameters::filterCutoff, "FILTER / Hz" },
+                                           HotSpotFocus{ 4, parameters::attack, "ATTACK / ms" },
+                                           HotSpotFocus{ 5, parameters::sustain, "SUSTAIN" },
+                                           HotSpotFocus{ 6, parameters::release, "RELEASE / ms" },
+                                           HotSpotFocus{ 7, parameters::pitchEnvelope, "BEND / st" },
+                                           HotSpotFocus{ 8, parameters::patternLength, "LENGTH / steps" },
+                                           HotSpotFocus{ 16, -1, "FIRST MIDI NOTE" },
+                                           HotSpotFocus{ 17, -1, "FIRST MIDI NOTE" }));
+
+TEST_F (DataEntry, SetupFocusesPitchAndTempoHotSpotKeepsThePage)
+{
+    expectFocus (editor->pitchSlider, "PITCH / st");
+    editor->runHotSpot (11);
+    expectFocus (editor->tempoSlider, "TEMPO / BPM");
+    EXPECT_FALSE (editor->soundPage);
+    EXPECT_TRUE (editor->stepButtons[0].isVisible());
+}
+
+TEST_F (DataEntry, SequencerHotSpotsShowTheGrid)
+{
+    for (int spot : { 10, 15 })
+    {
+        editor->runHotSpot (1);
+        editor->runHotSpot (spot);
+        EXPECT_FALSE (editor->soundPage) << spot;
+    }
+}
+
+TEST_F (DataEntry, InputsHotSpotIsDisabled)
+{
+    EXPECT_FALSE (editor->hotSpots[18].isEnabled());
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ (editor->hotSpots[(size_t)i].isEnabled(), i != 18) << i;
+}
+
+TEST_F (DataEntry, DigitsCollectAtMostFiveAndReportTheValue)
+{
+    type ({ 1, 2, 0 });
+    EXPECT_EQ (editor->entryBuffer, "120");
+    EXPECT_EQ (editor->statusLine.getText(), "Value: 120 / ENTER to apply");
+    type ({ 4, 5 });
+    EXPECT_EQ (editor->entryBuffer, "12045");
+    type ({ 6 });
+    EXPECT_EQ (editor->entryBuffer, "6");
+    editor->focusParameter (editor->panSlider, "PAN");
+    EXPECT_TRUE (editor->entryBuffer.isEmpty());
+}
+
+struct EnterCase
+{
+    int slider;
+    std::vector<int> digits;
+    double expected;
+};
+
+class EnterKey : public DataEntry, public testing::WithParamInterface<EnterCase>
+{
+};
+
+// ENTER takes the typed number in the slider's own units and the slider limits it.
+TEST_P (EnterKey, AppliesTheTypedNumber)
+{
+    const auto& c = GetParam();
+    auto& target = slider ((parameters::Index)c.slider);
+    editor->focusParameter (target, "x");
+    for (int d : c.digits)
+        editor->pressKeypad (d);
+    editor->pressKeypad (panelGeometry::enterKey);
+    EXPECT_DOUBLE_EQ (target.getValue(), c.expected);
+    EXPECT_TRUE (editor->entryBuffer.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Values, EnterKey,
+                          testing::Values (EnterCase{ parameters::filterCutoff, { 4, 4, 0 }, 440.0 },
+                                           EnterCase{ parameters::sampleEnd, { 0 }, 0.1 },
+                                           EnterCase{ parameters::sustain, { 5, 0 }, 1.0 },
+                                           EnterCase{ parameters::release, { 9, 9, 9, 9 }, 3000.0 }));
+
+TEST_F (DataEntry, EnterStoresIntoThePad)
+{
+    editor->focusParameter (slider (parameters::filterCutoff), "FILTER / Hz");
+    type ({ 4, 4, 0, panelGeometry::enterKey });
+    EXPECT_EQ (pad().cutoff.load(), 440.0f);
+    editor->focusParameter (slider (parameters::sampleEnd), "END / %");
+    type ({ 0, panelGeometry::enterKey });
+    EXPECT_FLOAT_EQ (pad().end.load(), 0.001f);
+}
+
+TEST_F (DataEntry, EnterWithNothingTypedChangesNothing)
+{
+    editor->statusLine.setText ("before", juce::dontSendNotification);
+    editor->pressKeypad (panelGeometry::enterKey);
+    EXPECT_EQ (editor->pitchSlider.getValue(), 0.0);
+    EXPECT_EQ (editor->statusLine.getText(), "before");
+}
+
+TEST_F (DataEntry, IncAndDecStepBySliderStep)
+{
+    editor->focusParameter (editor->tempoSlider, "TEMPO / BPM");
+    editor->pressKeypad (panelGeometry::incKey);
+    EXPECT_NEAR (parameter ("tempo"), 120.01f, 1e-4f);
+
+    editor->focusParameter (slider (parameters::pitchEnvelope), "BEND / st");
+    editor->pressKeypad (panelGeometry::incKey);
+    EXPECT_FLOAT_EQ (pad().bend.load(), 0.1f);
+
+    editor->focusParameter (slider (parameters::decay), "Decay");
+    editor->pressKeypad (panelGeometry::decKey);
+    EXPECT_EQ (slider (parameters::decay).getValue(), 0.0);
+
+    editor->focusParameter (editor->pitchSlider, "PITCH / st");
+    editor->pressKeypad (panelGeometry::decKey);
+    EXPECT_EQ (pad().pitch.load(), -1.0f);
+}
+
+TEST_F (DataEntry, ArrowsWalkTheTwentyPlacesAndWrap)
+{
+    editor->pressKeypad (panelGeometry::previousKey);
+    expectFocus (slider (parameters::patternLength), "PARAMETER 20");
+    editor->pressKeypad (panelGeometry::nextKey);
+    expectFocus (editor->pitchSlider, "PARAMETER 1");
+    editor->pressKeypad (panelGeometry::nextKey);
+    expectFocus (slider (parameters::fineTune), "PARAMETER 2");
+    for (int i = 0; i < 15; ++i)
+        editor->pressKeypad (panelGeometry::nextKey);
+    expectFocus (editor->tempoSlider, "PARAMETER 17");
+}
+
+TEST_F (DataEntry, ArrowsFromOutsideTheListStartAtTheFirstPlace)
+{
+    editor->runHotSpot (16);
+    editor->pressKeypad (panelGeometry::nextKey);
+    expectFocus (slider (parameters::fineTune), "PARAMETER 2");
+    editor->runHotSpot (16);
+    editor->pressKeypad (panelGeometry::previousKey);
+    expectFocus (slider (parameters::patternLength), "PARAMETER 20");
+}
+
+struct FaderCase
+{
+    int slider;
+    double faderValue;
+    double expected;
+};
+
+class Fader : public DataEntry, public testing::WithParamInterface<FaderCase>
+{
+};
+
+TEST_P (Fader, SetsTheFocusedSliderByPositionAlongItsTravel)
+{
+    const auto c = GetParam();
+    auto& target = slider ((parameters::Index)c.slider);
+    editor->focusParameter (target, "x");
+    editor->dataEntryFader.setValue (c.faderValue, juce::sendNotificationSync);
+    EXPECT_NEAR (target.getValue(), c.expected, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P (Travel, Fader,
+                          testing::Values (FaderCase{ parameters::attack, 49.5, 100.0 },
+                                           FaderCase{ parameters::filterCutoff, 49.5, 2000.0 },
+                                           FaderCase{ parameters::filterCutoff, 99.0, 20000.0 },
+                                           FaderCase{ parameters::filterCutoff, 0.0, 20.0 },
+                                           FaderCase{ parameters::fineTune, 49.5, 0.0 }));
+
+TEST_F (DataEntry, FocusingMovesTheFaderButNeverAValue)
+{
+    auto& release = slider (parameters::release);
+    editor->focusParameter (release, "RELEASE / ms");
+    const double expected = std::round (release.valueToProportionOfLength (80.0) * 99.0 * 10.0) / 10.0;
+    EXPECT_NEAR (editor->dataEntryFader.getValue(), expected, 1e-9);
+    EXPECT_EQ (pad().releaseMs.load(), 80.0f);
+
+    for (int i = 0; i < 20; ++i)
+        editor->pressKeypad (panelGeometry::nextKey);
+    tick();
+    EXPECT_EQ (pad().releaseMs.load(), 80.0f);
+    EXPECT_EQ (pad().attack.load(), 2.0f);
+    EXPECT_EQ (pad().cutoff.load(), 20000.0f);
+    EXPECT_EQ (parameter ("tempo"), 120.0f);
+    EXPECT_EQ (parameter ("length"), 16.0f);
+}
+
+TEST_F (DataEntry, DisplayFollowsTheTypedValue)
+{
+    editor->selectPad (1);
+    type ({ 1, 2 });
+    tick();
+    EXPECT_EQ (editor->displayLabel.getText(), "02 Snare\nINPUT 12");
+}
+} // namespace

@@ -1,0 +1,156 @@
+// Where the front panel's controls sit over the picture and beneath it, and which page shows what.
+#include "editor/EditorFixture.h"
+
+namespace
+{
+using juce::Rectangle;
+
+struct PanelCase
+{
+    int width, height;
+    int y0;
+    int displayWidth;
+    Rectangle<int> masterDial, pitchDial, fader, firstHotSpot, lastHotSpot, enterKey, nextKey, tempoUp;
+};
+
+std::ostream& operator<< (std::ostream& out, const PanelCase& c)
+{
+    return out << c.width << "x" << c.height;
+}
+
+class PanelLayout : public editortest::EditorTest, public testing::WithParamInterface<PanelCase>
+{
+};
+
+TEST_P (PanelLayout, ControlsOverThePictureAndRowsBeneathIt)
+{
+    const auto c = GetParam();
+    resize (c.width, c.height);
+    auto& e = *editor;
+
+    EXPECT_EQ (e.masterDial.getBounds(), c.masterDial);
+    EXPECT_EQ (e.pitchDial.getBounds(), c.pitchDial);
+    EXPECT_EQ (e.dataEntryFader.getBounds(), c.fader);
+    EXPECT_EQ (e.hotSpots[0].getBounds(), c.firstHotSpot);
+    EXPECT_EQ (e.hotSpots[23].getBounds(), c.lastHotSpot);
+    EXPECT_EQ (e.keypad[12].getBounds(), c.enterKey);
+    EXPECT_EQ (e.keypad[14].getBounds(), c.nextKey);
+    EXPECT_EQ (e.transportHotSpots[4].getBounds(), c.tempoUp);
+
+    EXPECT_EQ (e.playButton.getBounds(), Rectangle<int> (10, c.y0 + 85, 53, 25));
+    EXPECT_EQ (e.pasteSoundButton.getBounds(), Rectangle<int> (775, c.y0 + 85, 85, 25));
+    EXPECT_EQ (e.statusLine.getBounds(), Rectangle<int> (10, c.y0 + 115, c.width - 20, 22));
+    for (int t = 0; t < 8; ++t)
+    {
+        const int y = c.y0 + 156 + 17 * t;
+        EXPECT_EQ (e.trackButtons[(size_t)t].getBounds(), Rectangle<int> (8, y, 88, 15));
+        EXPECT_EQ (e.muteButtons[(size_t)t].getBounds(), Rectangle<int> (98, y, 22, 15));
+        EXPECT_EQ (e.soloButtons[(size_t)t].getBounds(), Rectangle<int> (121, y, 22, 15));
+    }
+
+    const int column = (c.width - 20) / 7;
+    EXPECT_EQ (e.parameterCaptions[8].getBounds(), Rectangle<int> (10 + column, c.y0 + 192, column - 8, 15));
+    EXPECT_EQ (e.parameterSliders[13].getBounds(),
+               Rectangle<int> (10 + 6 * column, c.y0 + 206, column - 10, 35));
+    EXPECT_EQ (e.noteBaseSlider.getBounds(), Rectangle<int> (490, c.y0 + 242, 150, 35));
+    EXPECT_EQ (e.parameterDisplay.getBounds(), Rectangle<int> (655, c.y0 + 245, c.displayWidth, 24));
+    EXPECT_EQ (e.resetSoundButton.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 245, 165, 25));
+    EXPECT_EQ (e.padInfoLabel.getBounds(), Rectangle<int> (10, c.height - 48, c.width - 175, 25));
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, PanelLayout,
+                          testing::Values (PanelCase{ 1000,
+                                                      800,
+                                                      450,
+                                                      155,
+                                                      { 932, 59, 41, 36 },
+                                                      { 30, 309, 41, 36 },
+                                                      { 884, 135, 61, 106 },
+                                                      { 105, 93, 26, 27 },
+                                                      { 650, 177, 26, 27 },
+                                                      { 748, 316, 26, 27 },
+                                                      { 914, 274, 26, 27 },
+                                                      { 641, 260, 27, 24 } },
+                                           PanelCase{ 960,
+                                                      760,
+                                                      410,
+                                                      115,
+                                                      { 894, 54, 39, 33 },
+                                                      { 28, 282, 39, 33 },
+                                                      { 848, 123, 58, 96 },
+                                                      { 100, 85, 24, 24 },
+                                                      { 624, 161, 24, 24 },
+                                                      { 718, 288, 24, 24 },
+                                                      { 877, 250, 24, 24 },
+                                                      { 615, 236, 25, 22 } }));
+
+TEST_F (PanelLayout, InitialWindowRows)
+{
+    EXPECT_EQ (editor->playButton.getY(), 535);
+    EXPECT_EQ (editor->statusLine.getY(), 565);
+    EXPECT_EQ (editor->trackButtons[0].getY(), 606);
+    EXPECT_EQ (editor->trackButtons[1].getY(), 623);
+    EXPECT_EQ (editor->parameterDisplay.getWidth(), 155);
+}
+
+// Every control of one page, and the picture's controls that both pages keep.
+struct Pages
+{
+    std::vector<juce::Component*> sequence, sound, always;
+};
+
+Pages pagesOf (TessaroEditor& e)
+{
+    Pages p;
+    for (size_t t = 0; t < 8; ++t)
+        p.sequence.insert (p.sequence.end(), { &e.trackButtons[t], &e.muteButtons[t], &e.soloButtons[t] });
+    for (auto& step : e.stepButtons)
+        p.sequence.push_back (&step);
+    for (size_t i = 0; i < 14; ++i)
+        p.sound.insert (p.sound.end(), { &e.parameterSliders[i], &e.parameterCaptions[i] });
+    p.sound.insert (p.sound.end(), { &e.pingPongToggle, &e.gateToggle, &e.filterToggle, &e.midiChannelBox,
+                                     &e.noteBaseSlider, &e.parameterDisplay, &e.resetSoundButton });
+    p.always.insert (p.always.end(),
+                     { &e.masterDial, &e.panDial, &e.pitchDial, &e.levelDial, &e.dataEntryFader,
+                       &e.playButton, &e.statusLine, &e.padInfoLabel, &e.displayLabel, &e.playHotSpot });
+    for (auto* group : { &e.hotSpots[0], &e.keypad[0], &e.transportHotSpots[0], &e.padButtons[0] })
+        p.always.push_back (group);
+    p.always.insert (p.always.end(),
+                     { &e.hotSpots[23], &e.keypad[14], &e.transportHotSpots[5], &e.padButtons[7] });
+    return p;
+}
+
+void expectShown (const std::vector<juce::Component*>& components, bool shown, const char* what)
+{
+    int wrong = 0;
+    for (auto* c : components)
+        wrong += c->isVisible() != shown;
+    EXPECT_EQ (wrong, 0) << what << (shown ? " hidden" : " shown");
+}
+
+TEST_F (PanelLayout, PageButtonsSwitchExactlyThePagesWidgets)
+{
+    const auto pages = pagesOf (*editor);
+    EXPECT_EQ (pages.sequence.size(), 8u + 16u + 128u);
+    expectShown (pages.sequence, true, "SEQUENCE page");
+    expectShown (pages.sound, false, "SOUND page");
+    expectShown (pages.always, true, "panel");
+    EXPECT_TRUE (editor->sequencePageButton.getToggleState());
+
+    editor->soundPageButton.triggerClick();
+    editortest::runMessageLoop();
+    EXPECT_TRUE (editor->soundPage);
+    expectShown (pages.sequence, false, "SEQUENCE page");
+    expectShown (pages.sound, true, "SOUND page");
+    expectShown (pages.always, true, "panel");
+    EXPECT_TRUE (editor->soundPageButton.getToggleState());
+    EXPECT_FALSE (editor->sequencePageButton.getToggleState());
+    EXPECT_TRUE (editor->statusLine.getText().startsWith ("SOUND: edit the selected pad."));
+
+    editor->sequencePageButton.triggerClick();
+    editortest::runMessageLoop();
+    expectShown (pages.sequence, true, "SEQUENCE page");
+    expectShown (pages.sound, false, "SOUND page");
+    EXPECT_TRUE (editor->statusLine.getText().startsWith ("SEQUENCE: click steps"));
+}
+} // namespace

@@ -1,0 +1,130 @@
+// The panel follows the engine on every tick, whoever changed it, except under the user's mouse.
+#include "editor/EditorFixture.h"
+#include "panel/ParameterTable.h"
+
+namespace
+{
+class Sync : public editortest::EditorTest
+{
+protected:
+    juce::Slider& slider (parameters::Index i)
+    {
+        return editor->parameterSliders[(size_t)i];
+    }
+};
+
+TEST_F (Sync, SettingsChangedElsewhereShowWithinOneTick)
+{
+    auto& pad = processor->pads[0];
+    pad.attack = 500.0f;
+    pad.start = 0.25f;
+    pad.loopEnd = 0.5f;
+    pad.cutoff = 440.0f;
+    pad.pan = -0.5f;
+    pad.pitch = 5.0f;
+    pad.gate = true;
+    tick();
+    EXPECT_EQ (slider (parameters::attack).getValue(), 500.0);
+    EXPECT_DOUBLE_EQ (slider (parameters::sampleStart).getValue(), 25.0);
+    EXPECT_DOUBLE_EQ (slider (parameters::loopEnd).getValue(), 50.0);
+    EXPECT_EQ (slider (parameters::filterCutoff).getValue(), 440.0);
+    EXPECT_EQ (editor->panDial.getValue(), -0.5);
+    EXPECT_EQ (editor->panSlider.getValue(), -0.5);
+    EXPECT_EQ (editor->pitchDial.getValue(), 5.0);
+    EXPECT_TRUE (editor->gateToggle.getToggleState());
+}
+
+TEST_F (Sync, RestoredStateShowsWithoutWritingBack)
+{
+    processor->pads[0].start = 0.9999f;
+    processor->pads[0].end = 0.0001f;
+    tick();
+    EXPECT_DOUBLE_EQ (slider (parameters::sampleStart).getValue(), 99.9);
+    EXPECT_DOUBLE_EQ (slider (parameters::sampleEnd).getValue(), 0.1);
+    // Showing a value never stores the slider's rounding of it.
+    EXPECT_EQ (processor->pads[0].start.load(), 0.9999f);
+    EXPECT_EQ (processor->pads[0].end.load(), 0.0001f);
+}
+
+TEST_F (Sync, MuteAndSoloFromAnywhereLightTheirToggles)
+{
+    processor->pads[2].mute = true;
+    processor->pads[5].solo = true;
+    tick();
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (editor->muteButtons[k].getToggleState(), k == 2) << k;
+        EXPECT_EQ (editor->soloButtons[k].getToggleState(), k == 5) << k;
+    }
+}
+
+TEST_F (Sync, ControlUnderTheMouseIsNotMoved)
+{
+    auto& attack = slider (parameters::attack);
+    editor->isHeld = [&attack] (juce::Component& c) { return &c == &attack; };
+    attack.setValue (700.0, juce::dontSendNotification); // where the drag has got to
+    processor->pads[0].attack = 2.0f;
+    tick();
+    EXPECT_EQ (attack.getValue(), 700.0);
+
+    editor->isHeld = [] (juce::Component&) { return false; };
+    tick();
+    EXPECT_EQ (attack.getValue(), 2.0);
+}
+
+TEST_F (Sync, FaderFollowsTheFocusedSliderUnlessHeld)
+{
+    editor->focusParameter (editor->levelSlider, "LEVEL");
+    processor->pads[0].level = 1.5f;
+    tick();
+    EXPECT_DOUBLE_EQ (editor->dataEntryFader.getValue(), 99.0);
+
+    editor->isHeld = [this] (juce::Component& c) { return &c == &editor->dataEntryFader; };
+    processor->pads[0].level = 0.0f;
+    tick();
+    EXPECT_DOUBLE_EQ (editor->dataEntryFader.getValue(), 99.0);
+}
+
+TEST_F (Sync, PadInformationNamesTheSampleAndItsLoop)
+{
+    juce::AudioBuffer<float> audio (1, 88200);
+    audio.clear();
+    processor->install (0, TessaroProcessor::makeSample ("Loop me", std::move (audio), 44100.0));
+    processor->pads[0].loop = true;
+    tick();
+    EXPECT_EQ (editor->padInfoLabel.getText(),
+               "Pad 1 / Loop me  |  2.00 s  |  44.10 kHz  |  LOOP ON: sample repeats");
+    EXPECT_EQ (editor->padInfoLabel.findColour (juce::Label::textColourId), juce::Colour (0xffffc36b));
+
+    processor->pads[0].loop = false;
+    tick();
+    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  One-shot playback"));
+    EXPECT_EQ (editor->padInfoLabel.findColour (juce::Label::textColourId), juce::Colour (0xffdfddca));
+}
+
+TEST_F (Sync, BothPlayButtonsLightWhileRunningAndNotWhilePaused)
+{
+    processor->playing = true;
+    tick();
+    EXPECT_TRUE (editor->playButton.getToggleState());
+    EXPECT_TRUE (editor->playHotSpot.getToggleState());
+    EXPECT_EQ (editor->pauseButton.getButtonText(), "PAUSE");
+
+    editor->pauseButton.triggerClick();
+    editortest::runMessageLoop();
+    EXPECT_TRUE (processor->paused);
+    tick();
+    EXPECT_FALSE (editor->playButton.getToggleState());
+    EXPECT_FALSE (editor->playHotSpot.getToggleState());
+    EXPECT_EQ (editor->pauseButton.getButtonText(), "RESUME");
+}
+
+TEST_F (Sync, SelectingAnotherPadShowsItsSettingsAtOnce)
+{
+    processor->pads[4].releaseMs = 1234.0f;
+    processor->pads[4].filter = true;
+    editor->selectPad (4);
+    EXPECT_EQ (slider (parameters::release).getValue(), 1234.0);
+    EXPECT_TRUE (editor->filterToggle.getToggleState());
+}
+} // namespace

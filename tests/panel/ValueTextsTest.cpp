@@ -1,0 +1,115 @@
+// Percent, pan and first-note texts, alone and as the sliders show and read them.
+#include "panel/ValueTexts.h"
+#include "editor/EditorFixture.h"
+#include "panel/ParameterTable.h"
+
+namespace
+{
+struct TextCase
+{
+    double value;
+    const char* text;
+};
+
+class PercentText : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P (PercentText, WritesSixSignificantDigitsWithoutTrailingZeros)
+{
+    EXPECT_EQ (valuetext::percent (GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P (Examples, PercentText,
+                          testing::Values (TextCase{ 1.0, "100 %" }, TextCase{ 0.07, "7 %" },
+                                           TextCase{ 0.0, "0 %" }, TextCase{ 0.333, "33.3 %" },
+                                           TextCase{ 1.5, "150 %" }, TextCase{ 0.123456789, "12.3457 %" }));
+
+class PanText : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P (PanText, NamesTheSideAndTheCentre)
+{
+    EXPECT_EQ (valuetext::pan (GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P (Examples, PanText,
+                          testing::Values (TextCase{ 0.004, "Center" }, TextCase{ -0.004, "Center" },
+                                           TextCase{ 0.005, "Right 0.5 %" }, TextCase{ -0.3, "Left 30 %" },
+                                           TextCase{ 1.0, "Right 100 %" }));
+
+struct ParseCase
+{
+    const char* text;
+    double value;
+};
+
+class PanParsing : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P (PanParsing, ReadsWordsAndDigits)
+{
+    EXPECT_DOUBLE_EQ (valuetext::panValue (GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P (Examples, PanParsing,
+                          testing::Values (ParseCase{ "CENTER", 0.0 }, ParseCase{ "Left 25 %", -0.25 },
+                                           ParseCase{ "25", 0.25 }, ParseCase{ "left -25", 0.25 },
+                                           ParseCase{ "Right 50 %", 0.5 }, ParseCase{ "-40", -0.4 }));
+
+class PercentParsing : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P (PercentParsing, ReadsTheLeadingNumber)
+{
+    EXPECT_DOUBLE_EQ (valuetext::percentValue (GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P (Examples, PercentParsing,
+                          testing::Values (ParseCase{ "50 %", 0.5 }, ParseCase{ "  7", 0.07 },
+                                           ParseCase{ "abc", 0.0 }, ParseCase{ "12.5%", 0.125 }));
+
+TEST (FirstNoteText, NamesThePadOneNote)
+{
+    EXPECT_EQ (valuetext::firstNote (36.0), "Pad 1: note 36");
+    EXPECT_EQ (valuetext::firstNote (60.9), "Pad 1: note 60");
+}
+
+class SliderTexts : public editortest::EditorTest
+{
+};
+
+TEST_F (SliderTexts, SlidersShowAndAcceptTheirTexts)
+{
+    auto& e = *editor;
+    EXPECT_EQ (e.levelSlider.getTextFromValue (1.0), "100 %");
+    EXPECT_EQ (e.masterSlider.getTextFromValue (0.7), "70 %");
+    EXPECT_EQ (e.panSlider.getTextFromValue (-0.3), "Left 30 %");
+    EXPECT_EQ (e.pitchSlider.getTextFromValue (3.0), "3 st");
+    EXPECT_EQ (e.tempoSlider.getTextFromValue (120.0), "120.00 BPM");
+    EXPECT_EQ (e.swingSlider.getTextFromValue (55.0), "55.00 %");
+    EXPECT_EQ (e.noteBaseSlider.getTextFromValue (36.0), "Pad 1: note 36");
+    EXPECT_EQ (e.parameterSliders[parameters::sustain].getTextFromValue (0.5), "50 %");
+    EXPECT_EQ (e.parameterSliders[parameters::resonance].getTextFromValue (0.95), "95 %");
+    EXPECT_EQ (e.parameterSliders[parameters::filterCutoff].getTextFromValue (440.0), "440 Hz");
+    EXPECT_EQ (e.parameterSliders[parameters::patternLength].getTextFromValue (16.0), "16 steps");
+    EXPECT_EQ (e.parameterSliders[parameters::fineTune].getTextFromValue (-5.0), "-5 cents");
+
+    EXPECT_DOUBLE_EQ (e.levelSlider.getValueFromText ("50 %"), 0.5);
+    EXPECT_DOUBLE_EQ (e.panSlider.getValueFromText ("Left 25 %"), -0.25);
+    EXPECT_EQ (e.noteBaseSlider.getTextBoxWidth(), 140);
+    EXPECT_EQ (e.levelSlider.getTextBoxWidth(), 120);
+    EXPECT_EQ (e.parameterSliders[0].getTextBoxWidth(), 112);
+}
+
+TEST_F (SliderTexts, FirstNoteTextFollowsTheParameter)
+{
+    processor->parameters.getParameter ("noteBase")->setValueNotifyingHost (48.0f / 120.0f);
+    editortest::runMessageLoop();
+    EXPECT_EQ (editor->noteBaseSlider.getValue(), 48.0);
+    EXPECT_EQ (editor->noteBaseSlider.getTextFromValue (editor->noteBaseSlider.getValue()), "Pad 1: note 48");
+}
+} // namespace

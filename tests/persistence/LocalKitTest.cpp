@@ -1,0 +1,279 @@
+// Local kits: eight sample files named by a JSON file in their folder, loaded all or nothing.
+#include "InstrumentState.h"
+
+namespace
+{
+using namespace persistencetest;
+
+const juce::String notFound = "Local kit not found or too large.";
+const juce::String unrecognised = "Unrecognized local kit format.";
+const juce::String notEightPads = "A kit must contain eight pads.";
+const juce::String notRelative = "Kit files must use relative paths.";
+const juce::String outside = "Sample is outside the local library.";
+const juce::String unreadable = "Sample not found or unreadable: ";
+const juce::String badSize = "Invalid sample size or duration.";
+const juce::String readFailed = "Unable to read audio: ";
+
+// A library folder with the kit's samples; the target instrument is distinct and playing.
+class LocalKit : public testing::Test
+{
+public:
+    // The eight entries s0.wav .. s7.wav, with `entry` replacing entry `index` when given.
+    static juce::String kitText (int index = -1, const juce::String& entry = {})
+    {
+        juce::StringArray entries;
+        for (int i = 0; i < 8; ++i)
+            entries.add (i == index ? entry : "{ \"file\": \"s" + juce::String (i) + ".wav\" }");
+        return "{ \"format\": \"tessaro-local-kit\", \"version\": 1, \"pads\": [ " +
+               entries.joinIntoString (", ") + " ] }";
+    }
+
+protected:
+    LocalKit()
+    {
+        makeDistinct (processor);
+        library.createDirectory();
+        for (int i = 0; i < 8; ++i)
+            writeSample ("s" + juce::String (i) + ".wav", 1 + i % 2, 300 + 10 * i);
+        writeSample ("drums/snare.wav", 2, 400);
+        writeSample ("kick.wav", 1, 100, temp.folder); // beside the library, not in it
+    }
+
+    void writeSample (const juce::String& path, int channels, int frames, juce::File folder = {})
+    {
+        const auto file = (folder == juce::File() ? library : folder).getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (
+            fixtures::writeAudio (file, path.endsWith (".flac") ? "FLAC" : "WAV", channels, frames, 44100.0));
+    }
+
+    bool load (const juce::String& text)
+    {
+        kit.replaceWithText (text);
+        return loadKit();
+    }
+
+    bool loadKit()
+    {
+        before = snapshot (processor);
+        error = "previous";
+        return processor.loadLocalKit (kit, error);
+    }
+
+    void expectRefused (const juce::String& message)
+    {
+        EXPECT_EQ (error, message);
+        EXPECT_EQ (snapshot (processor), before);
+    }
+
+    fixtures::TempFolder temp;
+    juce::File library = temp.file ("library");
+    juce::File kit = library.getChildFile ("my.tsrokit");
+    Processor processor;
+    std::map<std::string, std::string> before;
+    juce::String error;
+};
+
+TEST_F (LocalKit, InstallsEightSamplesWithDefaultSettings)
+{
+    processor.playing = true;
+    processor.stopRequested = false;
+    ASSERT_TRUE (load (kitText())) << error;
+    EXPECT_EQ (error, "");
+
+    auto after = snapshot (processor);
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto sample = processor.padSample (i);
+        EXPECT_EQ (sample->name, "s" + juce::String (i));
+        EXPECT_EQ (sample->buffers[0].getNumChannels(), 1 + i % 2);
+        EXPECT_EQ (sample->buffers[0].getNumSamples(), 300 + 10 * i);
+        EXPECT_EQ (sample->rates[0], 44100.0);
+
+        const auto& pad = processor.pads[(size_t)i];
+        EXPECT_EQ (pad.rate.load(), 0);
+        EXPECT_EQ (pad.level.load(), 1.0f);
+        EXPECT_EQ (pad.releaseMs.load(), 80.0f);
+        EXPECT_FALSE (pad.mute.load());
+        EXPECT_FALSE (pad.solo.load());
+        EXPECT_FALSE (pad.reverse.load());
+        const auto key = "pad" + std::to_string (i) + ".pattern";
+        EXPECT_EQ (after[key], before[key]);
+    }
+    EXPECT_TRUE (processor.stopRequested.load());
+    EXPECT_EQ (processor.resetPads.load(), 0xffu);
+    EXPECT_TRUE (processor.playing.load()) << "the pattern keeps playing";
+    EXPECT_EQ (after["parameter.tempo"], before["parameter.tempo"]);
+}
+
+TEST_F (LocalKit, TakesSubfoldersNamesAndOneFileForManyPads)
+{
+    juce::StringArray entries{ "{ \"file\": \"drums/snare.wav\", \"name\": \"Snare\" }",
+                               "{ \"file\": \"./drums/../s1.wav\", \"name\": \"\" }",
+                               "{ \"file\": \"drums/snare.wav\", \"name\": \"" +
+                                   juce::String::repeatedString ("n", 100) + "\" }" };
+    for (int i = 3; i < 8; ++i)
+        entries.add ("{ \"file\": \"drums/snare.wav\" }");
+    ASSERT_TRUE (
+        load ("{ \"format\": \"tessaro-local-kit\", \"version\": \"1\", \"extra\": [1, 2], \"pads\": [ " +
+              entries.joinIntoString (", ") + " ] }"))
+        << error;
+
+    EXPECT_EQ (processor.padSample (0)->name, "Snare");
+    EXPECT_EQ (processor.padSample (1)->name, "s1");
+    EXPECT_EQ (processor.padSample (2)->name, juce::String::repeatedString ("n", 80));
+    EXPECT_EQ (processor.padSample (3)->name, "snare");
+    for (int i = 3; i < 8; ++i)
+    {
+        EXPECT_EQ (processor.padSample (i)->buffers[0].getNumChannels(), 2);
+        EXPECT_EQ (processor.padSample (i)->buffers[0].getNumSamples(), 400);
+        EXPECT_EQ (processor.padSample (i)->buffers[0].getSample (1, 99),
+                   processor.padSample (0)->buffers[0].getSample (1, 99));
+    }
+}
+
+TEST_F (LocalKit, UsesALongFileNameUncut)
+{
+    const auto longName = juce::String::repeatedString ("f", 100);
+    writeSample (longName + ".wav", 1, 50);
+    ASSERT_TRUE (load (kitText (4, "{ \"file\": \"" + longName + ".wav\" }"))) << error;
+    EXPECT_EQ (processor.padSample (4)->name, longName);
+}
+
+TEST_F (LocalKit, ReadsAKitOfExactly65536Bytes)
+{
+    auto text = kitText();
+    text += juce::String::repeatedString (" ", 65536 - text.getNumBytesAsUTF8());
+    EXPECT_TRUE (load (text)) << error;
+}
+
+TEST_F (LocalKit, RefusesAKitOf65537Bytes)
+{
+    auto text = kitText();
+    text += juce::String::repeatedString (" ", 65537 - text.getNumBytesAsUTF8());
+    EXPECT_FALSE (load (text));
+    expectRefused (notFound);
+}
+
+TEST_F (LocalKit, RefusesAMissingKitOrAFolder)
+{
+    EXPECT_FALSE (loadKit());
+    expectRefused (notFound);
+    kit.createDirectory();
+    EXPECT_FALSE (loadKit());
+    expectRefused (notFound);
+}
+
+TEST_F (LocalKit, AcceptsExactly120SecondsAndRefusesOneFrameMore)
+{
+    ASSERT_TRUE (fixtures::writeAudio (library.getChildFile ("long.wav"), "WAV", 1, 120 * 1000, 1000.0, 8));
+    ASSERT_TRUE (
+        fixtures::writeAudio (library.getChildFile ("longer.wav"), "WAV", 1, 120 * 1000 + 1, 1000.0, 8));
+    EXPECT_TRUE (load (kitText (3, "{ \"file\": \"long.wav\" }"))) << error;
+    EXPECT_FALSE (load (kitText (3, "{ \"file\": \"longer.wav\" }")));
+    expectRefused (badSize);
+}
+
+TEST_F (LocalKit, RefusesASampleFileAbove30MiB)
+{
+    // 16-bit stereo at 192 kHz: 31,457,280 bytes of data take 40.96 seconds.
+    ASSERT_TRUE (fixtures::writeAudio (library.getChildFile ("big.wav"), "WAV", 2, 31457280 / 4, 192000.0));
+    EXPECT_FALSE (load (kitText (2, "{ \"file\": \"big.wav\" }")));
+    expectRefused (badSize);
+}
+
+struct KitCase
+{
+    const char* label;
+    juce::String text;
+    juce::String message;
+};
+
+std::ostream& operator<< (std::ostream& os, const KitCase& c)
+{
+    return os << c.label;
+}
+
+class RefusedKits : public LocalKit, public testing::WithParamInterface<KitCase>
+{
+};
+
+TEST_P (RefusedKits, ChangeNothingAndSayWhy)
+{
+    // The entries before the failing one are valid, so they must have been staged and dropped.
+    EXPECT_FALSE (load (GetParam().text));
+    expectRefused (GetParam().message);
+}
+
+const auto entry5 = [] (const juce::String& entry) { return LocalKit::kitText (5, entry); };
+
+INSTANTIATE_TEST_SUITE_P (
+    Causes, RefusedKits,
+    testing::Values (
+        KitCase{ "notJson", "this is not json", unrecognised },
+        KitCase{ "anArray", "[1, 2, 3]", unrecognised },
+        KitCase{ "formatInOtherCase", LocalKit::kitText().replace ("tessaro-local-kit", "Tessaro-Local-Kit"),
+                 unrecognised },
+        KitCase{ "versionTwo", LocalKit::kitText().replace ("\"version\": 1", "\"version\": 2"),
+                 unrecognised },
+        KitCase{ "versionMissing", LocalKit::kitText().replace ("\"version\": 1,", ""), unrecognised },
+        KitCase{ "versionHuge", LocalKit::kitText().replace ("\"version\": 1", "\"version\": 1e999"),
+                 unrecognised },
+        KitCase{ "deeplyNested", juce::String::repeatedString ("[", 60000), unrecognised },
+        KitCase{ "sevenPads", LocalKit::kitText().replace (", { \"file\": \"s7.wav\" }", ""), notEightPads },
+        KitCase{ "ninePads",
+                 LocalKit::kitText().replace ("\"s7.wav\" }", "\"s7.wav\" }, { \"file\": \"s0.wav\" }"),
+                 notEightPads },
+        KitCase{ "padsMissing", "{ \"format\": \"tessaro-local-kit\", \"version\": 1 }", notEightPads },
+        KitCase{ "padsAnObject", "{ \"format\": \"tessaro-local-kit\", \"version\": 1, \"pads\": {} }",
+                 notEightPads },
+        KitCase{ "absolutePath", entry5 ("{ \"file\": \"/tmp/s0.wav\" }"), notRelative },
+        KitCase{ "homePath", entry5 ("{ \"file\": \"~/s0.wav\" }"), notRelative },
+        KitCase{ "noFile", entry5 ("{ \"name\": \"x\" }"), notRelative },
+        KitCase{ "emptyFile", entry5 ("{ \"file\": \"\" }"), notRelative },
+        KitCase{ "plainString", entry5 ("\"s0.wav\""), notRelative },
+        KitCase{ "parentFolder", entry5 ("{ \"file\": \"../kick.wav\" }"), outside },
+        KitCase{ "outOfASubfolder", entry5 ("{ \"file\": \"drums/../../kick.wav\" }"), outside },
+        KitCase{ "theFolderItself", entry5 ("{ \"file\": \"drums/..\" }"), outside },
+        KitCase{ "missingSample", entry5 ("{ \"file\": \"snare.wav\" }"), unreadable + "snare.wav" },
+        KitCase{ "missingInSubfolder", entry5 ("{ \"file\": \"drums/tom.wav\" }"), unreadable + "tom.wav" },
+        KitCase{ "notAudio", entry5 ("{ \"file\": \"my.tsrokit\" }"), unreadable + "my.tsrokit" }),
+    labelOf);
+
+// A WAV file of 16-bit audio that claims `frames` frames of `channels` channels at `rate` but
+// holds only a few.
+void writeClaimingWav (const juce::File& file, int channels, juce::uint32 frames, int rate)
+{
+    auto bytes = fixtures::wavHeader (channels, rate, 16, frames * (juce::uint32)channels * 2);
+    bytes.append (juce::String::repeatedString ("x", 128).toRawUTF8(), 128);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+TEST_F (LocalKit, RefusesMoreValuesThanADocumentCanHold)
+{
+    // 384 kHz stereo for 60 seconds is the most a sample may hold; within 120 seconds, one frame
+    // more is too much. (The file itself is short, so the exact count reads and then fails.)
+    writeClaimingWav (library.getChildFile ("dense.wav"), 2, 23040001, 384000);
+    EXPECT_FALSE (load (kitText (5, "{ \"file\": \"dense.wav\" }")));
+    expectRefused (badSize);
+
+    writeClaimingWav (library.getChildFile ("dense.wav"), 2, 23040000, 384000);
+    EXPECT_FALSE (load (kitText (5, "{ \"file\": \"dense.wav\" }")));
+    expectRefused (readFailed + "dense.wav");
+}
+
+TEST_F (LocalKit, RefusesAFileThatCannotBeReadWhole)
+{
+    writeClaimingWav (library.getChildFile ("cut.wav"), 1, 1000, 44100);
+    EXPECT_FALSE (load (kitText (5, "{ \"file\": \"cut.wav\" }")));
+    expectRefused (readFailed + "cut.wav");
+}
+
+TEST_F (LocalKit, ImportRefusesWhatAKitRefusesForSize)
+{
+    writeClaimingWav (library.getChildFile ("dense.wav"), 2, 23040001, 384000);
+    juce::String message;
+    EXPECT_FALSE (processor.loadSample (0, library.getChildFile ("dense.wav"), message));
+    EXPECT_EQ (message, "Maximum: 120 seconds and 30 MB per sample.");
+}
+} // namespace
