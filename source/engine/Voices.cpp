@@ -95,44 +95,12 @@ struct Running
     bool active, releaseRequested;
 };
 
-// Taylor series of sin and cos in double precision for |y| <= pi / 4: errors near 1e-14, far
-// inside float rounding, and cheaper than the library's functions.
-double sinNear0 (double y)
-{
-    const double y2 = y * y;
-    return y * (1.0 + y2 * (-1.0 / 6 +
-                            y2 * (1.0 / 120 +
-                                  y2 * (-1.0 / 5040 +
-                                        y2 * (1.0 / 362880 + y2 * (-1.0 / 39916800 + y2 / 6227020800.0))))));
-}
-
-double cosNear0 (double y)
-{
-    const double y2 = y * y;
-    return 1.0 +
-           y2 * (-0.5 + y2 * (1.0 / 24 +
-                              y2 * (-1.0 / 720 +
-                                    y2 * (1.0 / 40320 + y2 * (-1.0 / 3628800 + y2 * (1.0 / 479001600 -
-                                                                                     y2 / 87178291200.0))))));
-}
-
-// Constant-power gains cos and sin of the pan angle (pan + 1) pi / 4; hard left and hard right
-// give exactly 0 on the silent side, as the library's functions do.
+// Constant-power gains: cos and sin of the pan angle (pan + 1) pi / 4.
 void panGains (float pan, float& leftGain, float& rightGain)
 {
-    const double theta = (pan + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
-    const double quarter = juce::MathConstants<double>::pi / 4.0;
-    if (theta <= quarter)
-    {
-        leftGain = (float)cosNear0 (theta);
-        rightGain = (float)sinNear0 (theta);
-    }
-    else
-    {
-        const double rest = 2.0 * quarter - theta;
-        leftGain = (float)sinNear0 (rest);
-        rightGain = (float)cosNear0 (rest);
-    }
+    const float theta = (pan + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
+    leftGain = std::cos (theta);
+    rightGain = std::sin (theta);
 }
 
 void setPanGains (Running& s, float pan)

@@ -354,20 +354,3 @@ TEST_F (LoudMix, SaturatesSmoothlyAndNeverBeyondFullScale)
 }
 } // namespace
 
-namespace
-{
-TEST_F (EngineFixture, PanGainsAreTheCosineAndSineOfThePanAngleToFloatRounding)
-{
-    load (std::vector<float> (10, 0.5f));
-    for (int i = -1000; i <= 1000; ++i)
-    {
-        const float pan = (float)i / 1000.0f;
-        pad().pan = pan;
-        processor.trigger (0, 36, 1.0f, false);
-        const auto& v = processor.voices[(size_t)((i + 1000) % 8)];
-        const float theta = (pan + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
-        ASSERT_NEAR (v.leftGain, std::cos (theta), 1.2e-7f) << "pan " << pan;
-        ASSERT_NEAR (v.rightGain, std::sin (theta), 1.2e-7f) << "pan " << pan;
-    }
-}
-} // namespace
