@@ -95,6 +95,22 @@ struct Running
     bool active, releaseRequested;
 };
 
+// What stays fixed while a voice renders a span, copied out of the voice so that it can stay in
+// registers across the pad settings' atomic loads.
+struct Fixed
+{
+    explicit Fixed (const Voice& v)
+        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), looping (v.looping),
+          velocity (v.velocity), a1 (v.a1), a2 (v.a2), a3 (v.a3), rateRatio (v.rateRatio)
+    {
+    }
+
+    int32_t start, end, loopStart, loopEnd;
+    bool looping;
+    float velocity, a1, a2, a3;
+    double rateRatio;
+};
+
 // Constant-power gains: cos and sin of the pan angle (pan + 1) pi / 4.
 void panGains (float pan, float& leftGain, float& rightGain)
 {
@@ -112,7 +128,7 @@ void setPanGains (Running& s, float pan)
 // Step 2 of a frame for a looping voice: fold a position that ran past a loop point back into the
 // loop. Only a position still outside the region afterwards is pulled to its edge; one inside it
 // stays, so a loop ending at the region's end wraps instead of holding its last frame.
-void foldIntoLoop (Running& s, const Voice& voice, bool pingPong)
+void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
 {
     const double loopLength = (double)(voice.loopEnd - voice.loopStart);
     if (s.increment > 0.0 && s.position >= voice.loopEnd)
@@ -215,7 +231,7 @@ float softClip (float x)
     return (float)((e - 1.0) / (e + 1.0));
 }
 
-float lowPass (Running& s, const Voice& voice, float x, int channel)
+float lowPass (Running& s, const Fixed& voice, float x, int channel)
 {
     const float t = x - s.ic2[channel];
     const float band = voice.a1 * s.ic1[channel] + voice.a2 * t;
@@ -235,12 +251,13 @@ struct SpanConstants
 
 // Mixes `frames` frames of one voice into `left` and `right`, one frame at a time exactly as the
 // frame-by-frame renderer would; frames after the voice ends get nothing.
-void renderVoice (Voice& voice, const Pad& pad, const SpanConstants& k, float* __restrict left,
+void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* __restrict left,
                   float* __restrict right, int frames)
 {
-    Running s (voice);
-    const float* leftChannel = voice.leftFrames;
-    const float* rightChannel = voice.rightFrames;
+    Running s (stored);
+    const Fixed voice (stored);
+    const float* leftChannel = stored.leftFrames;
+    const float* rightChannel = stored.rightFrames;
     const bool stereo = rightChannel != leftChannel;
 
     for (int frame = 0; frame < frames && s.active; ++frame)
@@ -332,7 +349,7 @@ void renderVoice (Voice& voice, const Pad& pad, const SpanConstants& k, float* _
         }
     }
 
-    s.storeInto (voice);
+    s.storeInto (stored);
 }
 } // namespace
 
