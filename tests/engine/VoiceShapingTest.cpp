@@ -353,3 +353,4 @@ TEST_F (LoudMix, SaturatesSmoothlyAndNeverBeyondFullScale)
     EXPECT_EQ (processor.peakLevel.load(), peak);
 }
 } // namespace
+
