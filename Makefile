@@ -2,6 +2,9 @@
 #   make run    installs, builds and starts the instrument
 #   make test   installs, builds and passes the tests
 BUILD_DIR ?= build
+# ccache keys on paths relative to the checkout, so a fresh clone reuses what an earlier build compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 JOBS ?= $(shell nproc)
 VST3_BUNDLE = $(BUILD_DIR)/Tessaro_artefacts/Release/VST3/Tessaro.vst3
 STANDALONE = $(BUILD_DIR)/Tessaro_artefacts/Release/Standalone/Tessaro

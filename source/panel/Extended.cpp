@@ -286,8 +286,12 @@ void TessaroEditor::setupSoundControls()
         { &gateToggle, &TessaroProcessor::Pad::gate },
         { &filterToggle, &TessaroProcessor::Pad::filter },
     };
-    for (auto [toggle, flag] : padFlags)
+    for (const auto& entry : padFlags)
     {
+        // Plain locals rather than a structured binding: lambdas may not capture bindings in
+        // the clang that builds the fuzzers.
+        auto* toggle = entry.first;
+        auto flag = entry.second;
         addAndMakeVisible (*toggle);
         toggle->onClick = [this, &pads, toggle, flag]
         { pads[(size_t)selectedPad].*flag = toggle->getToggleState(); };
