@@ -39,6 +39,9 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
 
 TessaroEditor::~TessaroEditor()
 {
+    // Stopped first, so that no tick can start while the members below are being torn down.
+    stopTimer();
+
     for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
         slider->setLookAndFeel (nullptr);
 
