@@ -1,5 +1,6 @@
 #include "AudioText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -41,16 +42,19 @@ namespace audioText
 {
 juce::String encode (const juce::MemoryBlock& bytes)
 {
-    // The same characters as MemoryBlock::toBase64Encoding, three bytes at a time: the framework's
-    // version extracts every six bits on their own, which dominates saving a large document.
+    // The same characters as MemoryBlock::toBase64Encoding, three bytes at a time and written
+    // straight into the text's own storage: the framework's version extracts every six bits on
+    // their own, which dominates saving a large document.
     const auto* in = static_cast<const std::uint8_t*> (bytes.getData());
     const auto size = bytes.getSize();
     const auto count = std::to_string (size);
+    const auto characters = count.size() + 1 + (size * 8 + 5) / 6;
 
-    std::string text;
-    text.reserve (count.size() + 1 + (size * 8 + 5) / 6);
-    text += count;
-    text += '.';
+    juce::String text;
+    text.preallocateBytes (characters + 1);
+    auto* out = text.getCharPointer().getAddress();
+    out = std::copy (count.begin(), count.end(), out);
+    *out++ = '.';
 
     std::size_t i = 0;
     for (; i + 3 <= size; i += 3)
@@ -58,7 +62,7 @@ juce::String encode (const juce::MemoryBlock& bytes)
         const auto bits =
             (std::uint32_t)in[i] | (std::uint32_t)in[i + 1] << 8 | (std::uint32_t)in[i + 2] << 16;
         for (int shift = 0; shift < 24; shift += bitsPerCharacter)
-            text += alphabet[(bits >> shift) & 63];
+            *out++ = alphabet[(bits >> shift) & 63];
     }
 
     if (i < size)
@@ -68,10 +72,11 @@ juce::String encode (const juce::MemoryBlock& bytes)
         if (left == 2)
             bits |= (std::uint32_t)in[i + 1] << 8;
         for (std::size_t shift = 0; shift < left * 8; shift += bitsPerCharacter)
-            text += alphabet[(bits >> shift) & 63];
+            *out++ = alphabet[(bits >> shift) & 63];
     }
 
-    return juce::String::fromUTF8 (text.data(), (int)text.size());
+    *out = 0;
+    return text;
 }
 
 bool decode (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& bytes)

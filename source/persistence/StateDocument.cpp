@@ -119,7 +119,9 @@ juce::MemoryBlock wavFile (const Sample& sample)
     const bool written = write24Bit (*writer, audio);
     writer->flush();
     writer.reset(); // completes the header and trims the block to the file's size
-    return written ? file : juce::MemoryBlock();
+    if (!written)
+        return {};
+    return file;
 }
 
 juce::ValueTree padNode (const TessaroProcessor& processor, int index)
