@@ -15,11 +15,11 @@
 // malloc directly, so replacing operator new would miss them).
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 }
 
 namespace
@@ -57,46 +57,46 @@ struct HeapWatch
 
 extern "C"
 {
-void* malloc (size_t n)
-{
-    auto* p = __libc_malloc (n);
-    account (usable (p));
-    return p;
-}
-void* calloc (size_t count, size_t n)
-{
-    auto* p = __libc_calloc (count, n);
-    account (usable (p));
-    return p;
-}
-void* realloc (void* old, size_t n)
-{
-    const auto before = usable (old);
-    auto* p = __libc_realloc (old, n);
-    if (p != nullptr || n == 0)
-        account (usable (p) - before);
-    return p;
-}
-void* memalign (size_t alignment, size_t n)
-{
-    auto* p = __libc_memalign (alignment, n);
-    account (usable (p));
-    return p;
-}
-void* aligned_alloc (size_t alignment, size_t n)
-{
-    return memalign (alignment, n);
-}
-int posix_memalign (void** result, size_t alignment, size_t n)
-{
-    *result = memalign (alignment, n);
-    return *result == nullptr ? ENOMEM : 0;
-}
-void free (void* p)
-{
-    account (-usable (p));
-    __libc_free (p);
-}
+    void* malloc (size_t n)
+    {
+        auto* p = __libc_malloc (n);
+        account (usable (p));
+        return p;
+    }
+    void* calloc (size_t count, size_t n)
+    {
+        auto* p = __libc_calloc (count, n);
+        account (usable (p));
+        return p;
+    }
+    void* realloc (void* old, size_t n)
+    {
+        const auto before = usable (old);
+        auto* p = __libc_realloc (old, n);
+        if (p != nullptr || n == 0)
+            account (usable (p) - before);
+        return p;
+    }
+    void* memalign (size_t alignment, size_t n)
+    {
+        auto* p = __libc_memalign (alignment, n);
+        account (usable (p));
+        return p;
+    }
+    void* aligned_alloc (size_t alignment, size_t n)
+    {
+        return memalign (alignment, n);
+    }
+    int posix_memalign (void** result, size_t alignment, size_t n)
+    {
+        *result = memalign (alignment, n);
+        return *result == nullptr ? ENOMEM : 0;
+    }
+    void free (void* p)
+    {
+        account (-usable (p));
+        __libc_free (p);
+    }
 }
 
 //==================================================================================================
@@ -111,9 +111,12 @@ struct Instrument
     {
         for (int i = 0; i < TessaroProcessor::numPads; ++i)
             processor.install (i, TessaroProcessor::makeSample (
-                                      "pad " + juce::String (i), fixtures::makeBuffer (2, frames, [i] (int c, int f) {
-                                          return 0.8f * std::sin (0.001f * (float)(f * (i + 1) + c * 17));
-                                      }),
+                                      "pad " + juce::String (i),
+                                      fixtures::makeBuffer (
+                                          2, frames,
+                                          [i] (int c, int f) {
+                                              return 0.8f * std::sin (0.001f * (float)(f * (i + 1) + c * 17));
+                                          }),
                                       rate));
     }
 

@@ -353,4 +353,3 @@ TEST_F (LoudMix, SaturatesSmoothlyAndNeverBeyondFullScale)
     EXPECT_EQ (processor.peakLevel.load(), peak);
 }
 } // namespace
-
