@@ -11,7 +11,7 @@ packages=(
   libgl-dev libcurl4-openssl-dev libgtk-3-dev
   libflac-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang
+  clang clang-22 libclang-rt-22-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra sox
 )
 

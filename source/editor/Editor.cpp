@@ -39,6 +39,9 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
 
 TessaroEditor::~TessaroEditor()
 {
+    // Stopped first, so that no tick can start while the members below are being torn down.
+    stopTimer();
+
     for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
         slider->setLookAndFeel (nullptr);
 
@@ -166,7 +169,7 @@ void TessaroEditor::setupStripAndSliders()
 
 void TessaroEditor::setupTransport()
 {
-    localKitButton.onClick = [] {};
+    localKitButton.onClick = [this] { chooseLocalKit(); };
     importButton.onClick = [this] { chooseSample(); };
     playButton.onClick = [this] { startPattern(); };
     stopButton.onClick = [this] { stopPattern(); };
@@ -188,8 +191,8 @@ void TessaroEditor::setupTransport()
         processor.setDemoPattern();
         refresh();
     };
-    saveButton.onClick = [] {};
-    openButton.onClick = [] {};
+    saveButton.onClick = [this] { chooseProjectToSave(); };
+    openButton.onClick = [this] { chooseProjectToOpen(); };
 
     for (auto* spot : { &playHotSpot, &stopHotSpot, &recordHotSpot })
     {

@@ -175,6 +175,20 @@ public:
     // Shows the tooltips every control carries.
     juce::TooltipWindow tooltipWindow{ this };
 
+    //==============================================================================================
+    // File actions, keyboard playing and tap tempo: the paths each dialog completes into (callable
+    // with chosen files directly), and the seams through which the key state and the tap clock are
+    // read. The seams default to the framework's own answers.
+    void importFiles (const juce::StringArray& paths, int startPad);
+    void chooseLocalKit();
+    void chooseProjectToSave();
+    void chooseProjectToOpen();
+    void loadKitFrom (const juce::File& kit);
+    void saveProjectTo (const juce::File& chosen);
+    void openProjectFrom (const juce::File& project);
+    std::function<bool (int keyCode)> isKeyDown = juce::KeyPress::isKeyCurrentlyDown;
+    std::function<double()> tapClock = juce::Time::getMillisecondCounterHiRes;
+
 private:
     void setupPadsAndGrid();
     void setupStripAndSliders();

@@ -1,11 +1,160 @@
 #include "Editor.h"
 
-// File dialogs and drops are not wired yet: the buttons that start them do nothing.
-void TessaroEditor::chooseSample() {}
+namespace
+{
+using Browser = juce::FileBrowserComponent;
+
+// The window's four dialogs: title, the files offered and the framework's mode flags.
+struct DialogKind
+{
+    const char* title;
+    const char* pattern;
+    int flags;
+};
+
+constexpr int openOneFile = Browser::openMode | Browser::canSelectFiles;
+
+constexpr DialogKind importDialog{ "Import samples starting at the selected pad", "*.wav;*.aif;*.aiff;*.flac",
+                                   openOneFile | Browser::canSelectMultipleItems };
+constexpr DialogKind kitDialog{ "Load a local kit (external samples)", "*.tsrokit", openOneFile };
+constexpr DialogKind saveDialog{ "Save project with samples", "*.tsro",
+                                 Browser::saveMode | Browser::canSelectFiles |
+                                     Browser::warnAboutOverwriting };
+constexpr DialogKind openDialog{ "Open a Tessaro project", "*.tsro", openOneFile };
+
+constexpr const char* projectExtension = ".tsro";
+constexpr const char* defaultProjectName = "Tessaro.tsro";
+
+using Completion = std::function<void (TessaroEditor&, const juce::FileChooser&)>;
+
+// Creating the chooser destroys the previous one, whose callback then never runs, so the window
+// owns one dialog at a time. The callback acts only while the window still exists.
+void launch (TessaroEditor& editor, const DialogKind& kind, const juce::File& initial, Completion completed)
+{
+    editor.fileChooser = std::make_unique<juce::FileChooser> (kind.title, initial, kind.pattern, true, false);
+    editor.fileChooser->launchAsync (kind.flags,
+                                     [safe = juce::Component::SafePointer<TessaroEditor> (&editor),
+                                      completed = std::move (completed)] (const juce::FileChooser& chooser)
+                                     {
+                                         if (auto* window = safe.getComponent())
+                                             completed (*window, chooser);
+                                     });
+}
+
+// For the single-file dialogs: a closed dialog with no choice does nothing.
+Completion withChosenFile (void (TessaroEditor::*action) (const juce::File&))
+{
+    return [action] (TessaroEditor& editor, const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+        if (file != juce::File())
+            (editor.*action) (file);
+    };
+}
+} // namespace
+
+//==================================================================================================
+// Samples
+
+void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
+{
+    int imported = 0;
+    for (const auto& path : paths)
+    {
+        // An import never wraps round to the first pad; the files left over are ignored.
+        if (startPad + imported >= TessaroProcessor::numPads)
+            break;
+
+        juce::String error;
+        if (!processor.loadSample (startPad + imported, juce::File (path), error))
+        {
+            // The pads loaded so far keep their samples.
+            statusLine.setText (error, juce::dontSendNotification);
+            return;
+        }
+        ++imported;
+    }
+
+    selectPad (startPad);
+    refresh();
+    if (imported > 0)
+        statusLine.setText (juce::String (imported) + " sample(s) imported / Included in the DAW project.",
+                            juce::dontSendNotification);
+}
+
+void TessaroEditor::chooseSample()
+{
+    // The pads are fixed when the dialog opens, whatever is selected while it is open.
+    const int startPad = selectedPad;
+    launch (*this, importDialog, {},
+            [startPad] (TessaroEditor& editor, const juce::FileChooser& chooser)
+            {
+                juce::StringArray paths;
+                for (const auto& file : chooser.getResults())
+                    paths.add (file.getFullPathName());
+                editor.importFiles (paths, startPad);
+            });
+}
 
 bool TessaroEditor::isInterestedInFileDrag (const juce::StringArray&)
 {
-    return false;
+    return true;
 }
 
-void TessaroEditor::filesDropped (const juce::StringArray&, int, int) {}
+void TessaroEditor::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    int startPad = selectedPad;
+    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+        if (padButtons[(size_t)k].getBounds().contains (x, y))
+            startPad = k;
+    importFiles (files, startPad);
+}
+
+//==================================================================================================
+// Kits and projects
+
+void TessaroEditor::chooseLocalKit()
+{
+    launch (*this, kitDialog, {}, withChosenFile (&TessaroEditor::loadKitFrom));
+}
+
+void TessaroEditor::chooseProjectToSave()
+{
+    const auto initial =
+        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (defaultProjectName);
+    launch (*this, saveDialog, initial, withChosenFile (&TessaroEditor::saveProjectTo));
+}
+
+void TessaroEditor::chooseProjectToOpen()
+{
+    launch (*this, openDialog, {}, withChosenFile (&TessaroEditor::openProjectFrom));
+}
+
+void TessaroEditor::loadKitFrom (const juce::File& kit)
+{
+    juce::String error;
+    if (!processor.loadLocalKit (kit, error))
+    {
+        statusLine.setText (error, juce::dontSendNotification);
+        return;
+    }
+    selectPad (0);
+    refresh();
+    statusLine.setText ("Local kit loaded / External files / Original resolution",
+                        juce::dontSendNotification);
+}
+
+void TessaroEditor::saveProjectTo (const juce::File& chosen)
+{
+    const bool saved = processor.saveProject (chosen.withFileExtension (projectExtension));
+    statusLine.setText (saved ? "Project and samples saved." : "Save failed.", juce::dontSendNotification);
+}
+
+void TessaroEditor::openProjectFrom (const juce::File& project)
+{
+    const bool loaded = processor.loadProject (project);
+    statusLine.setText (loaded ? "Project loaded." : "Invalid project.", juce::dontSendNotification);
+    // A failed open changes nothing, but the window shows whatever the instrument holds either way.
+    selectPad (selectedPad);
+    refresh();
+}

@@ -1,12 +1,86 @@
+#include "../panel/PanelGeometry.h"
 #include "Editor.h"
 
-// Computer-keyboard playing is not wired yet: keys pass on to the host.
-bool TessaroEditor::keyPressed (const juce::KeyPress&)
+namespace
 {
+// The key of pad k is the letter at index k, as the pad tooltips name them.
+constexpr const char* padKeys = "ASDFGHJK";
+
+// Keys that press a keypad key only while no modifier is held.
+struct PlainKey
+{
+    int keyCode;
+    int keypadKey;
+};
+
+const PlainKey plainKeys[] = {
+    { juce::KeyPress::returnKey, panelGeometry::enterKey },
+    { juce::KeyPress::leftKey, panelGeometry::previousKey },
+    { juce::KeyPress::rightKey, panelGeometry::nextKey },
+    { juce::KeyPress::upKey, panelGeometry::incKey },
+    { juce::KeyPress::downKey, panelGeometry::decKey },
+};
+} // namespace
+
+bool TessaroEditor::keyPressed (const juce::KeyPress& key)
+{
+    // Keypad clicks arrive asynchronously, after this returns, like a click of the mouse.
+    const auto typed = key.getTextCharacter();
+    if (typed >= '0' && typed <= '9')
+    {
+        keypad[(size_t)(typed - '0')].triggerClick();
+        return true;
+    }
+
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const int code = key.getKeyCode();
+    for (const auto& plain : plainKeys)
+        if (code == plain.keyCode)
+        {
+            keypad[(size_t)plain.keypadKey].triggerClick();
+            return true;
+        }
+
+    if (code == juce::KeyPress::backspaceKey)
+    {
+        entryBuffer.clear();
+        return true;
+    }
+
+    if (code == juce::KeyPress::spaceKey)
+    {
+        // Unlike PLAY, the space bar leaves `paused` alone: a paused pattern counts as playing.
+        if (processor.playing)
+        {
+            processor.stop();
+        }
+        else
+        {
+            setSyncOff();
+            processor.playing = true;
+        }
+        return true;
+    }
+
     return false;
 }
 
 bool TessaroEditor::keyStateChanged (bool)
 {
-    return false;
+    // Every key event re-reads all eight keys, so a release missed while another window had the
+    // focus is caught at the next event this window sees.
+    bool changed = false;
+    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    {
+        const bool down = isKeyDown (padKeys[k]);
+        if (down != keyHeld[(size_t)k])
+        {
+            keyHeld[(size_t)k] = down;
+            trigger (k, down);
+            changed = true;
+        }
+    }
+    return changed;
 }

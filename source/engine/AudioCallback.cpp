@@ -104,21 +104,31 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const MidiMapping mapping{ integerParameter (parameters, "midiChannel"),
                                integerParameter (parameters, "noteBase") };
 
+    // Frames between events render together (voice by voice); every note, step and clock tick
+    // still falls on its exact frame, before that frame renders.
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
+    int rendered = 0;
     for (int i = 0; i < frames; ++i)
     {
+        const bool clockTicks = transport.clockRuns && !paused;
+        const bool midiNow = event != lastEvent && (*event).samplePosition <= i;
+        if (midiNow || (clockTicks && clockFiresAt (transport, i)))
+        {
+            renderSpan (buffer, rendered, i - rendered);
+            rendered = i;
+        }
+
         for (; event != lastEvent && (*event).samplePosition <= i; ++event)
         {
             const auto metadata = *event;
             handleMidi (*this, metadata.data, metadata.numBytes, mapping);
         }
 
-        if (transport.clockRuns && !paused)
+        if (clockTicks)
             advanceClock (transport, i);
-
-        render (buffer, i);
     }
+    renderSpan (buffer, rendered, frames - rendered);
 
     midi.clear();
 }

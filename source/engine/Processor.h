@@ -195,11 +195,15 @@ public:
     // Audio thread internals (public for the engine tests)
     void trigger (int pad, int note, float velocity, bool fromSequencer);
     void render (juce::AudioBuffer<float>& buffer, int frame);
+    // render() for `count` frames from `start` with no event between them, voice by voice.
+    void renderSpan (juce::AudioBuffer<float>& buffer, int start, int count);
     void noteOff (int note);
     void fireStep (int step);
     // Sequencer block set-up (tempo, clock choice, start, jump) and one frame of the running clock.
     BlockTransport beginTransportBlock();
     void advanceClock (const BlockTransport& transport, int frame);
+    // Whether advanceClock() at this frame will fire a step.
+    bool clockFiresAt (const BlockTransport& transport, int frame) const;
 
     //==============================================================================================
     // Members, in construction order.

@@ -101,19 +101,33 @@ TessaroProcessor::BlockTransport TessaroProcessor::beginTransportBlock()
     return transport;
 }
 
+namespace
+{
+// The host-locked step of a frame: each eighth note holds an even step for the swing fraction of
+// it and an odd step after.
+int lockedStep (const TessaroProcessor::BlockTransport& transport, int frame, double sampleRate)
+{
+    const double beat = transport.ppq + frame * transport.bpm / (60.0 * sampleRate);
+    const double eighth = std::floor (2.0 * beat);
+    const double step = 2.0 * eighth + (beat - eighth / 2.0 >= transport.swing / 2.0 ? 1.0 : 0.0);
+    return (int)wrapped (step, transport.length);
+}
+} // namespace
+
+bool TessaroProcessor::clockFiresAt (const BlockTransport& transport, int frame) const
+{
+    return transport.locked ? lockedStep (transport, frame, sampleRate) != lastFiredStep
+                            : stepCountdown <= 0.0;
+}
+
 void TessaroProcessor::advanceClock (const BlockTransport& transport, int frame)
 {
     if (transport.locked)
     {
-        // Each eighth note holds an even step for the swing fraction of it and an odd step after.
-        const double beat = transport.ppq + frame * transport.bpm / (60.0 * sampleRate);
-        const double eighth = std::floor (2.0 * beat);
-        const double step = 2.0 * eighth + (beat - eighth / 2.0 >= transport.swing / 2.0 ? 1.0 : 0.0);
-        const int hostStep = (int)wrapped (step, transport.length);
-        if (hostStep != lastFiredStep)
+        if (const int step = lockedStep (transport, frame, sampleRate); step != lastFiredStep)
         {
-            fireStep (hostStep);
-            lastFiredStep = hostStep;
+            fireStep (step);
+            lastFiredStep = step;
         }
         return;
     }

@@ -10,14 +10,6 @@ namespace
 using Voice = TessaroProcessor::Voice;
 using Pad = TessaroProcessor::Pad;
 
-void setPanGains (Voice& voice, float pan)
-{
-    const float theta = (pan + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
-    voice.panOfGains = pan;
-    voice.leftGain = std::cos (theta);
-    voice.rightGain = std::sin (theta);
-}
-
 // The voice that a new note takes: the first free one, else the oldest (lower index on a tie).
 Voice& chooseVoice (std::array<Voice, TessaroProcessor::numVoices>& voices)
 {
@@ -49,78 +41,162 @@ void setRegion (Voice& voice, const Pad& pad, int frames)
     voice.loopEnd = loopEnd <= voice.loopStart ? voice.loopStart + 1 : std::min (loopEnd, voice.end);
 }
 
+// The per-frame state of one voice, held in locals while it renders a span of frames, so that
+// the pad settings' atomic loads do not force it through memory on every frame.
+struct Running
+{
+    explicit Running (const Voice& v)
+        : position (v.position), increment (v.increment), pitchRatio (v.pitchRatio),
+          bendOfRatio (v.bendOfRatio), bendDecay (v.bendDecay), bendFactor (v.bendFactor), gain (v.gain),
+          pan (v.pan), envelopeLevel (v.envelopeLevel),
+          releaseStep (v.releaseStep), ic1{ v.ic1[0], v.ic1[1] }, ic2{ v.ic2[0], v.ic2[1] },
+          panOfGains (v.panOfGains), leftGain (v.leftGain), rightGain (v.rightGain),
+          pitchOfRatio (v.pitchOfRatio), fineOfRatio (v.fineOfRatio), bendTimeOfDecay (v.bendTimeOfDecay),
+          envelopeStage (v.envelopeStage), gateCountdown (v.gateCountdown), samplesPlayed (v.samplesPlayed),
+          active (v.active), releaseRequested (v.releaseRequested)
+    {
+    }
+
+    void storeInto (Voice& v) const
+    {
+        v.position = position;
+        v.increment = increment;
+        v.pitchRatio = pitchRatio;
+        v.bendOfRatio = bendOfRatio;
+        v.bendDecay = bendDecay;
+        v.bendFactor = bendFactor;
+        v.gain = gain;
+        v.pan = pan;
+        v.envelopeLevel = envelopeLevel;
+        v.releaseStep = releaseStep;
+        for (int c = 0; c < 2; ++c)
+        {
+            v.ic1[c] = ic1[c];
+            v.ic2[c] = ic2[c];
+        }
+        v.panOfGains = panOfGains;
+        v.leftGain = leftGain;
+        v.rightGain = rightGain;
+        v.pitchOfRatio = pitchOfRatio;
+        v.fineOfRatio = fineOfRatio;
+        v.bendTimeOfDecay = bendTimeOfDecay;
+        v.envelopeStage = envelopeStage;
+        v.gateCountdown = gateCountdown;
+        v.samplesPlayed = samplesPlayed;
+        v.active = active;
+        v.releaseRequested = releaseRequested;
+    }
+
+    double position, increment, pitchRatio, bendOfRatio, bendDecay, bendFactor;
+    float gain, pan, envelopeLevel, releaseStep;
+    float ic1[2], ic2[2];
+    float panOfGains, leftGain, rightGain, pitchOfRatio, fineOfRatio, bendTimeOfDecay;
+    int32_t envelopeStage, gateCountdown, samplesPlayed;
+    bool active, releaseRequested;
+};
+
+// What stays fixed while a voice renders a span, copied out of the voice so that it can stay in
+// registers across the pad settings' atomic loads.
+struct Fixed
+{
+    explicit Fixed (const Voice& v)
+        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), looping (v.looping),
+          velocity (v.velocity), a1 (v.a1), a2 (v.a2), a3 (v.a3), rateRatio (v.rateRatio)
+    {
+    }
+
+    int32_t start, end, loopStart, loopEnd;
+    bool looping;
+    float velocity, a1, a2, a3;
+    double rateRatio;
+};
+
+// Constant-power gains: cos and sin of the pan angle (pan + 1) pi / 4.
+void panGains (float pan, float& leftGain, float& rightGain)
+{
+    const float theta = (pan + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
+    leftGain = std::cos (theta);
+    rightGain = std::sin (theta);
+}
+
+void setPanGains (Running& s, float pan)
+{
+    s.panOfGains = pan;
+    panGains (pan, s.leftGain, s.rightGain);
+}
+
 // Step 2 of a frame for a looping voice: fold a position that ran past a loop point back into the
 // loop. Only a position still outside the region afterwards is pulled to its edge; one inside it
 // stays, so a loop ending at the region's end wraps instead of holding its last frame.
-void foldIntoLoop (Voice& voice, bool pingPong)
+void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
 {
     const double loopLength = (double)(voice.loopEnd - voice.loopStart);
-    if (voice.increment > 0.0 && voice.position >= voice.loopEnd)
+    if (s.increment > 0.0 && s.position >= voice.loopEnd)
     {
         if (pingPong)
         {
-            voice.position = 2.0 * voice.loopEnd - 1.0 - voice.position;
-            voice.increment = -std::abs (voice.increment);
+            s.position = 2.0 * voice.loopEnd - 1.0 - s.position;
+            s.increment = -std::abs (s.increment);
         }
         else
-            voice.position = voice.loopStart + std::fmod (voice.position - voice.loopStart, loopLength);
+            s.position = voice.loopStart + std::fmod (s.position - voice.loopStart, loopLength);
     }
-    else if (voice.increment < 0.0 && voice.position < voice.loopStart)
+    else if (s.increment < 0.0 && s.position < voice.loopStart)
     {
         if (pingPong)
         {
-            voice.position = 2.0 * voice.loopStart - voice.position;
-            voice.increment = std::abs (voice.increment);
+            s.position = 2.0 * voice.loopStart - s.position;
+            s.increment = std::abs (s.increment);
         }
         else
-            voice.position = voice.loopEnd - 1.0 - std::fmod (voice.loopStart - voice.position, loopLength);
+            s.position = voice.loopEnd - 1.0 - std::fmod (voice.loopStart - s.position, loopLength);
     }
 
-    if (voice.position < voice.start)
-        voice.position = voice.start;
-    else if (voice.position >= voice.end)
-        voice.position = voice.end - 1;
+    if (s.position < voice.start)
+        s.position = voice.start;
+    else if (s.position >= voice.end)
+        s.position = voice.end - 1;
 }
 
 // Steps 4 and 5: the attack/decay/sustain/release envelope, one frame.
-void stepEnvelope (Voice& voice, const Pad& pad, float rate)
+void stepEnvelope (Running& s, const Pad& pad, float rate)
 {
-    if (voice.releaseRequested && voice.envelopeStage != 3)
+    if (s.releaseRequested && s.envelopeStage != 3)
     {
-        voice.envelopeStage = 3;
-        voice.releaseStep = voice.envelopeLevel / std::max (1.0f, rate * pad.releaseMs.load() * 0.001f);
+        s.envelopeStage = 3;
+        s.releaseStep = s.envelopeLevel / std::max (1.0f, rate * pad.releaseMs.load() * 0.001f);
     }
 
-    switch (voice.envelopeStage)
+    switch (s.envelopeStage)
     {
         case 0:
-            voice.envelopeLevel += 1.0f / (rate * std::max (pad.attack.load(), 0.1f) * 0.001f);
-            if (voice.envelopeLevel >= 1.0f)
+            s.envelopeLevel += 1.0f / (rate * std::max (pad.attack.load(), 0.1f) * 0.001f);
+            if (s.envelopeLevel >= 1.0f)
             {
-                voice.envelopeLevel = 1.0f;
-                voice.envelopeStage = 1;
+                s.envelopeLevel = 1.0f;
+                s.envelopeStage = 1;
             }
             break;
         case 1:
         {
             const float decay = pad.decay, sustain = pad.sustain;
-            voice.envelopeLevel -= (1.0f - sustain) / (rate * std::max (decay, 0.1f) * 0.001f);
-            if (sustain >= voice.envelopeLevel || decay <= 0.0f)
+            s.envelopeLevel -= (1.0f - sustain) / (rate * std::max (decay, 0.1f) * 0.001f);
+            if (sustain >= s.envelopeLevel || decay <= 0.0f)
             {
-                voice.envelopeLevel = sustain;
-                voice.envelopeStage = 2;
+                s.envelopeLevel = sustain;
+                s.envelopeStage = 2;
             }
             break;
         }
         case 2:
-            voice.envelopeLevel = pad.sustain;
+            s.envelopeLevel = pad.sustain;
             break;
         default:
-            voice.envelopeLevel -= voice.releaseStep;
-            if (voice.envelopeLevel <= 0.0f)
+            s.envelopeLevel -= s.releaseStep;
+            if (s.envelopeLevel <= 0.0f)
             {
-                voice.envelopeLevel = 0.0f;
-                voice.active = false; // this frame still mixes, silently
+                s.envelopeLevel = 0.0f;
+                s.active = false; // this frame still mixes, silently
             }
             break;
     }
@@ -128,17 +204,17 @@ void stepEnvelope (Voice& voice, const Pad& pad, float rate)
 
 // The bend's exponential at this frame: recomputed exactly when it may have drifted or its time
 // changed, otherwise carried by one multiplication (the same value to well within float rounding).
-double bendEnvelope (Voice& voice, float bendTime, double sampleRate)
+double bendEnvelope (Running& s, float bendTime, double sampleRate)
 {
-    if (bendTime != voice.bendTimeOfDecay || (voice.samplesPlayed & 63) == 0)
+    if (bendTime != s.bendTimeOfDecay || (s.samplesPlayed & 63) == 0)
     {
         const double seconds = std::max ((double)bendTime * 0.001, 0.001);
-        voice.bendTimeOfDecay = bendTime;
-        voice.bendFactor = std::exp (-(double)voice.samplesPlayed / sampleRate / seconds);
-        voice.bendDecay = std::exp (-1.0 / sampleRate / seconds);
+        s.bendTimeOfDecay = bendTime;
+        s.bendFactor = std::exp (-(double)s.samplesPlayed / sampleRate / seconds);
+        s.bendDecay = std::exp (-1.0 / sampleRate / seconds);
     }
-    const double envelope = voice.bendFactor;
-    voice.bendFactor *= voice.bendDecay;
+    const double envelope = s.bendFactor;
+    s.bendFactor *= s.bendDecay;
     return envelope;
 }
 
@@ -155,14 +231,125 @@ float softClip (float x)
     return (float)((e - 1.0) / (e + 1.0));
 }
 
-float lowPass (Voice& voice, float x, int channel)
+float lowPass (Running& s, const Fixed& voice, float x, int channel)
 {
-    const float t = x - voice.ic2[channel];
-    const float band = voice.a1 * voice.ic1[channel] + voice.a2 * t;
-    const float low = voice.ic2[channel] + voice.a2 * voice.ic1[channel] + voice.a3 * t;
-    voice.ic1[channel] = 2.0f * band - voice.ic1[channel];
-    voice.ic2[channel] = 2.0f * low - voice.ic2[channel];
+    const float t = x - s.ic2[channel];
+    const float band = voice.a1 * s.ic1[channel] + voice.a2 * t;
+    const float low = s.ic2[channel] + voice.a2 * s.ic1[channel] + voice.a3 * t;
+    s.ic1[channel] = 2.0f * band - s.ic1[channel];
+    s.ic2[channel] = 2.0f * low - s.ic2[channel];
     return low;
+}
+
+// What every voice of one span shares: the rate and its derived constants, and solo.
+struct SpanConstants
+{
+    double sampleRate, smoothing, fadeFrames;
+    float rate, smoothingF;
+    bool soloActive;
+};
+
+// Mixes `frames` frames of one voice into `left` and `right`, one frame at a time exactly as the
+// frame-by-frame renderer would; frames after the voice ends get nothing.
+void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* __restrict left,
+                  float* __restrict right, int frames)
+{
+    Running s (stored);
+    const Fixed voice (stored);
+    const float* leftChannel = stored.leftFrames;
+    const float* rightChannel = stored.rightFrames;
+    const bool stereo = rightChannel != leftChannel;
+
+    for (int frame = 0; frame < frames && s.active; ++frame)
+    {
+        if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
+            s.releaseRequested = true;
+
+        if (!voice.looping)
+        {
+            if (s.position < voice.start || s.position >= voice.end)
+            {
+                s.active = false;
+                break;
+            }
+        }
+        else if (s.samplesPlayed > 0)
+            foldIntoLoop (s, voice, pad.pingPong);
+
+        const int i0 = juce::jlimit (voice.start, voice.end - 1, (int)s.position);
+        const int i1 = std::min (i0 + 1, voice.end - 1);
+
+        stepEnvelope (s, pad, k.rate);
+
+        const float f = (float)(s.position - i0);
+        float xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
+        float xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
+
+        if (pad.filter)
+        {
+            xLeft = lowPass (s, voice, xLeft, 0);
+            if (stereo)
+                xRight = lowPass (s, voice, xRight, 1);
+            else
+            {
+                // Both sides see the same input from the same state: filter once.
+                s.ic1[1] = s.ic1[0];
+                s.ic2[1] = s.ic2[0];
+                xRight = xLeft;
+            }
+        }
+
+        s.gain += (pad.level * voice.velocity - s.gain) * k.smoothingF;
+        s.pan += (pad.pan - s.pan) * k.smoothingF;
+
+        float fade = 1.0f;
+        if (!voice.looping)
+        {
+            const double remaining =
+                s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
+            const double speed = std::abs (s.increment);
+            // Far from the edge the ratio is clearly above 1: skip the two divisions.
+            if (remaining < speed * k.fadeFrames * (1.0 + 1.0e-9))
+                fade = (float)juce::jlimit (0.0, 1.0, remaining / speed / k.fadeFrames);
+        }
+
+        float amplitude = fade * s.gain * s.envelopeLevel;
+        if (pad.mute || (k.soloActive && !pad.solo))
+            amplitude = 0.0f;
+
+        if (s.pan != s.panOfGains)
+            setPanGains (s, s.pan);
+        left[frame] += xLeft * amplitude * s.leftGain;
+        right[frame] += xRight * amplitude * s.rightGain;
+
+        const float bend = pad.bend;
+        const double b = bend == 0.0f ? 0.0 : bend * bendEnvelope (s, pad.bendTime, k.sampleRate);
+        const float pitch = pad.pitch, fine = pad.fine;
+        if (pitch != s.pitchOfRatio || fine != s.fineOfRatio || b != s.bendOfRatio)
+        {
+            s.pitchOfRatio = pitch;
+            s.fineOfRatio = fine;
+            s.bendOfRatio = b;
+            s.pitchRatio = voicemath::pitchRatio (pitch, fine, b);
+        }
+        const double target = s.pitchRatio * voice.rateRatio;
+        s.increment += (std::copysign (target, s.increment) - s.increment) * k.smoothing;
+
+        s.position += s.increment;
+        // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
+        if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
+            ++s.samplesPlayed;
+
+        if (voice.looping)
+        {
+            if (s.increment > 0.0 && s.position >= voice.end)
+                s.position = voice.loopEnd;
+            else if (s.increment < 0.0 && s.position < voice.start)
+                s.position = voice.loopStart - 1;
+        }
+    }
+
+    s.storeInto (stored);
 }
 } // namespace
 
@@ -203,7 +390,8 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     voice.gain = pad.level * velocity;
     voice.velocity = velocity;
     voice.pan = pad.pan;
-    setPanGains (voice, voice.pan);
+    voice.panOfGains = voice.pan;
+    panGains (voice.pan, voice.leftGain, voice.rightGain);
     voice.looping = pad.loop;
     voice.fromSequencer = fromSequencer;
 
@@ -226,6 +414,11 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
 
 void TessaroProcessor::render (juce::AudioBuffer<float>& buffer, int frame)
 {
+    renderSpan (buffer, frame, 1);
+}
+
+void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, int count)
+{
     if (constantsRate != sampleRate)
     {
         constantsRate = sampleRate;
@@ -233,117 +426,41 @@ void TessaroProcessor::render (juce::AudioBuffer<float>& buffer, int frame)
         smoothingF = (float)smoothing;
         fadeFrames = 0.003 * sampleRate;
     }
+    const SpanConstants constants{ sampleRate,        smoothing,  fadeFrames,
+                                   (float)sampleRate, smoothingF, soloActive };
 
-    const float rate = (float)sampleRate;
-    float left = 0.0f, right = 0.0f;
+    // Voice by voice over a chunk, each adding into the frame's sums in voice order: the same
+    // additions in the same order as mixing all voices frame by frame.
+    constexpr int chunk = 256;
+    float left[chunk], right[chunk];
+    float* outLeft = buffer.getWritePointer (0);
+    float* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (auto& voice : voices)
+    for (int done = 0; done < count; done += chunk)
     {
-        if (!voice.active || voice.sample == nullptr)
-            continue;
+        const int frames = std::min (chunk, count - done);
+        std::fill_n (left, frames, 0.0f);
+        std::fill_n (right, frames, 0.0f);
 
-        const auto& pad = pads[(size_t)voice.pad];
+        for (auto& voice : voices)
+            if (voice.active && voice.sample != nullptr)
+                renderVoice (voice, pads[(size_t)voice.pad], constants, left, right, frames);
 
-        if (voice.gateCountdown >= 0 && voice.gateCountdown-- <= 1)
-            voice.releaseRequested = true;
-
-        if (!voice.looping)
+        for (int i = 0; i < frames; ++i)
         {
-            if (voice.position < voice.start || voice.position >= voice.end)
-            {
-                voice.active = false;
-                continue;
-            }
-        }
-        else if (voice.samplesPlayed > 0)
-            foldIntoLoop (voice, pad.pingPong);
+            const float master = masterLevel->load();
+            const float l = softClip (left[i] * master);
+            const float r = softClip (right[i] * master);
+            const int frame = start + done + i;
+            outLeft[frame] = l;
+            if (outRight != nullptr)
+                outRight[frame] = r;
 
-        const float* leftChannel = voice.leftFrames;
-        const float* rightChannel = voice.rightFrames;
-        const bool stereo = rightChannel != leftChannel;
-        const int i0 = juce::jlimit (voice.start, voice.end - 1, (int)voice.position);
-        const int i1 = std::min (i0 + 1, voice.end - 1);
-
-        stepEnvelope (voice, pad, rate);
-
-        const float f = (float)(voice.position - i0);
-        float xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
-        float xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
-
-        if (pad.filter)
-        {
-            xLeft = lowPass (voice, xLeft, 0);
-            if (stereo)
-                xRight = lowPass (voice, xRight, 1);
-            else
-            {
-                // Both sides see the same input from the same state: filter once.
-                voice.ic1[1] = voice.ic1[0];
-                voice.ic2[1] = voice.ic2[0];
-                xRight = xLeft;
-            }
-        }
-
-        voice.gain += (pad.level * voice.velocity - voice.gain) * smoothingF;
-        voice.pan += (pad.pan - voice.pan) * smoothingF;
-
-        float fade = 1.0f;
-        if (!voice.looping)
-        {
-            const double remaining =
-                voice.increment > 0.0 ? voice.end - voice.position : voice.position - voice.start + 1.0;
-            const double speed = std::abs (voice.increment);
-            // Far from the edge the ratio is clearly above 1: skip the two divisions.
-            if (remaining < speed * fadeFrames * (1.0 + 1.0e-9))
-                fade = (float)juce::jlimit (0.0, 1.0, remaining / speed / fadeFrames);
-        }
-
-        float amplitude = fade * voice.gain * voice.envelopeLevel;
-        if (pad.mute || (soloActive && !pad.solo))
-            amplitude = 0.0f;
-
-        if (voice.pan != voice.panOfGains)
-            setPanGains (voice, voice.pan);
-        left += xLeft * amplitude * voice.leftGain;
-        right += xRight * amplitude * voice.rightGain;
-
-        const float bend = pad.bend;
-        const double b = bend == 0.0f ? 0.0 : bend * bendEnvelope (voice, pad.bendTime, sampleRate);
-        const float pitch = pad.pitch, fine = pad.fine;
-        if (pitch != voice.pitchOfRatio || fine != voice.fineOfRatio || b != voice.bendOfRatio)
-        {
-            voice.pitchOfRatio = pitch;
-            voice.fineOfRatio = fine;
-            voice.bendOfRatio = b;
-            voice.pitchRatio = voicemath::pitchRatio (pitch, fine, b);
-        }
-        const double target = voice.pitchRatio * voice.rateRatio;
-        voice.increment += (std::copysign (target, voice.increment) - voice.increment) * smoothing;
-
-        voice.position += voice.increment;
-        // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
-        if (voice.samplesPlayed < std::numeric_limits<int32_t>::max())
-            ++voice.samplesPlayed;
-
-        if (voice.looping)
-        {
-            if (voice.increment > 0.0 && voice.position >= voice.end)
-                voice.position = voice.loopEnd;
-            else if (voice.increment < 0.0 && voice.position < voice.start)
-                voice.position = voice.loopStart - 1;
+            const float peak = std::max (std::abs (l), std::abs (r));
+            if (peak > peakLevel.load())
+                peakLevel.store (peak);
         }
     }
-
-    const float master = masterLevel->load();
-    const float outLeft = softClip (left * master);
-    const float outRight = softClip (right * master);
-    buffer.getWritePointer (0)[frame] = outLeft;
-    if (buffer.getNumChannels() > 1)
-        buffer.getWritePointer (1)[frame] = outRight;
-
-    const float peak = std::max (std::abs (outLeft), std::abs (outRight));
-    if (peak > peakLevel.load())
-        peakLevel.store (peak);
 }
 
 void TessaroProcessor::noteOff (int note)

@@ -36,11 +36,6 @@ constexpr std::array<RowPlace, 13> transportRow{ {
     { 775, 85 },  // Paste sound
 } };
 
-void showOnPage (juce::Component& component, bool visible)
-{
-    component.setVisible (visible);
-}
-
 } // namespace
 
 juce::String TessaroEditor::pageHelpText() const
@@ -93,12 +88,11 @@ void TessaroEditor::layoutExtended()
         muteButtons[(size_t)t].setBounds (98, y, 22, rowPitch - 2);
         soloButtons[(size_t)t].setBounds (121, y, 22, rowPitch - 2);
 
-        for (auto* c :
-             { (juce::Component*)&trackButtons[(size_t)t], (juce::Component*)&muteButtons[(size_t)t],
-               (juce::Component*)&soloButtons[(size_t)t] })
-            showOnPage (*c, !soundPage);
+        trackButtons[(size_t)t].setVisible (!soundPage);
+        muteButtons[(size_t)t].setVisible (!soundPage);
+        soloButtons[(size_t)t].setVisible (!soundPage);
         for (int s = 0; s < TessaroProcessor::numSteps; ++s)
-            showOnPage (stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)], !soundPage);
+            stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setVisible (!soundPage);
     }
 
     const int column = (width - 20) / 7;
@@ -110,8 +104,8 @@ void TessaroEditor::layoutExtended()
                                                 column - 8, 15);
         parameterSliders[(size_t)i].setBounds (x, y0 + soundGridSliderTop + soundGridRowPitch * row,
                                                column - 10, 35);
-        showOnPage (parameterCaptions[(size_t)i], soundPage);
-        showOnPage (parameterSliders[(size_t)i], soundPage);
+        parameterCaptions[(size_t)i].setVisible (soundPage);
+        parameterSliders[(size_t)i].setVisible (soundPage);
     }
 
     const int controls = y0 + controlsRowTop;
@@ -124,11 +118,10 @@ void TessaroEditor::layoutExtended()
     resetSoundButton.setBounds (width - 175, controls, 165, 25);
     padInfoLabel.setBounds (10, height - 48, width - 175, 25);
 
-    for (auto* c :
-         { (juce::Component*)&resetSoundButton, (juce::Component*)&pingPongToggle,
-           (juce::Component*)&gateToggle, (juce::Component*)&filterToggle, (juce::Component*)&midiChannelBox,
-           (juce::Component*)&noteBaseSlider, (juce::Component*)&parameterDisplay })
-        showOnPage (*c, soundPage);
+    for (juce::Component* c : std::initializer_list<juce::Component*>{
+             &resetSoundButton, &pingPongToggle, &gateToggle, &filterToggle, &midiChannelBox, &noteBaseSlider,
+             &parameterDisplay })
+        c->setVisible (soundPage);
 }
 
 void TessaroEditor::setUnlessHeld (juce::Slider& slider, double value)

@@ -37,7 +37,7 @@ enum class Scale
     hostOnly, // no pad setting: attached to a host parameter
 };
 
-// Sliders whose text box shows percent use the percent text functions instead of a suffix.
+// No suffix: the slider's text box shows percent through the percent text functions.
 inline constexpr const char* percentText = nullptr;
 
 struct Row

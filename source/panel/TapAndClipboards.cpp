@@ -1,12 +1,94 @@
 #include "../editor/Editor.h"
 
-// Tap tempo and the clipboards are not wired yet.
-void TessaroEditor::doTap() {}
+#include <cstdio>
 
-void TessaroEditor::copyPad() {}
+namespace
+{
+// A tap series: intervals strictly between these bounds count, the latest few are averaged and the
+// tempo they give is held within the host parameter's range.
+namespace tap
+{
+constexpr double shortestMs = 200.0;
+constexpr double longestMs = 2000.0;
+constexpr int intervalsAveraged = 5;
+constexpr double slowestBpm = 40.0;
+constexpr double fastestBpm = 240.0;
+} // namespace tap
 
-void TessaroEditor::pastePad() {}
+// Up to six significant digits without trailing zeros: 120, 123.46, 98.5.
+juce::String generalNumber (double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", value);
+    return text;
+}
+} // namespace
 
-void TessaroEditor::clearTrack() {}
+void TessaroEditor::doTap()
+{
+    const double now = tapClock();
+    const double interval = now - lastTapTime;
 
-void TessaroEditor::copyOrPastePattern() {}
+    if (lastTapTime > 0.0 && interval > tap::shortestMs && interval < tap::longestMs)
+    {
+        tapIntervals.add (interval);
+        if (tapIntervals.size() > tap::intervalsAveraged)
+            tapIntervals.remove (0);
+
+        double sum = 0.0;
+        for (auto d : tapIntervals)
+            sum += d;
+        const double bpm = 60000.0 / (sum / tapIntervals.size());
+        tempoSlider.setValue (juce::jlimit (tap::slowestBpm, tap::fastestBpm, bpm),
+                              juce::sendNotificationSync);
+    }
+    else
+    {
+        tapIntervals.clear();
+    }
+
+    lastTapTime = now;
+    statusLine.setText ("TAP : " + generalNumber (tempoSlider.getValue()) + " BPM",
+                        juce::dontSendNotification);
+}
+
+void TessaroEditor::copyPad()
+{
+    soundClipboard = processor.copySound (selectedPad);
+    hasSoundClipboard = true;
+    statusLine.setText ("Sound copied: " + selectedPadLabel.getText() + " / Select a pad, then Paste",
+                        juce::dontSendNotification);
+}
+
+void TessaroEditor::pastePad()
+{
+    if (!hasSoundClipboard)
+    {
+        statusLine.setText ("Copy a sound first.", juce::dontSendNotification);
+        return;
+    }
+
+    processor.pasteSound (selectedPad, soundClipboard);
+    selectPad (selectedPad);
+    refresh();
+}
+
+void TessaroEditor::clearTrack()
+{
+    processor.pattern[(size_t)selectedPad].exchange (0);
+}
+
+void TessaroEditor::copyOrPastePattern()
+{
+    if (juce::ModifierKeys::currentModifiers.isShiftDown() && hasPatternClipboard)
+    {
+        for (size_t t = 0; t < patternClipboard.size(); ++t)
+            processor.pattern[t].exchange (patternClipboard[t]);
+        return;
+    }
+
+    for (size_t t = 0; t < patternClipboard.size(); ++t)
+        patternClipboard[t] = processor.pattern[t].load();
+    hasPatternClipboard = true;
+    statusLine.setText ("Pattern copied / Shift + EDIT 2 to paste", juce::dontSendNotification);
+}

@@ -98,6 +98,11 @@ struct MeterCase
     juce::uint32 colour;
 };
 
+std::ostream& operator<< (std::ostream& out, const MeterCase& c)
+{
+    return out << "level " << c.level;
+}
+
 class MeterPixels : public DisplayAndMeter, public testing::WithParamInterface<MeterCase>
 {
 };

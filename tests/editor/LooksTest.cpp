@@ -56,6 +56,11 @@ struct DialCase
     float pointsAt; // clock angle
 };
 
+std::ostream& operator<< (std::ostream& out, const DialCase& c)
+{
+    return out << "value " << c.value;
+}
+
 class DialPointer : public DialLookTest, public testing::WithParamInterface<DialCase>
 {
 };
@@ -150,6 +155,11 @@ struct FaderCase
     double value;
     int tickIndex;
 };
+
+std::ostream& operator<< (std::ostream& out, const FaderCase& c)
+{
+    return out << "value " << c.value;
+}
 
 class FaderCap : public FaderLookTest, public testing::WithParamInterface<FaderCase>
 {

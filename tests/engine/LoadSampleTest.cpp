@@ -184,17 +184,22 @@ INSTANTIATE_TEST_SUITE_P (
                      unsupported },
         BadFileCase{ "Empty", [] (const juce::File& f) { f.replaceWithText (""); }, unsupported },
         BadFileCase{ "ZeroFrames",
-                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (1, 44100, 16, 0), 0); }, tooLarge },
+                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (1, 44100, 16, 0), 0); },
+                     tooLarge },
         BadFileCase{ "ZeroChannels",
-                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (0, 44100, 16, 400), 400); },
+                     [] (const juce::File& f)
+                     { writeBlock (f, fixtures::wavHeader (0, 44100, 16, 400), 400); },
                      unsupported },
-        BadFileCase{ "ZeroRate", [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (1, 0, 16, 400), 400); },
+        BadFileCase{ "ZeroRate",
+                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (1, 0, 16, 400), 400); },
                      unsupported },
         BadFileCase{ "AbsurdRate",
-                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (1, 2000000000, 16, 400), 400); },
+                     [] (const juce::File& f)
+                     { writeBlock (f, fixtures::wavHeader (1, 2000000000, 16, 400), 400); },
                      unsupported },
         BadFileCase{ "HeaderClaimsMoreThanTheFileHolds",
-                     [] (const juce::File& f) { writeBlock (f, fixtures::wavHeader (2, 44100, 16, 4000000), 1000); },
+                     [] (const juce::File& f)
+                     { writeBlock (f, fixtures::wavHeader (2, 44100, 16, 4000000), 1000); },
                      unreadable },
         BadFileCase{ "Truncated",
                      [] (const juce::File& f)

@@ -155,3 +155,30 @@ TEST (Bundle, AllNotesOffReleasesWhatIsSounding)
     EXPECT_GT (ringing, 0.01f);
 }
 } // namespace
+
+#include "RawState.h"
+
+namespace
+{
+// Pad 1 set to loop through the instrument's state, as a restored song would.
+TEST (Bundle, AllNotesOffReleasesALoopingPad)
+{
+    auto instance = loadInstance (480);
+    ASSERT_NE (instance, nullptr);
+    rawstate::set (*instance, rawstate::edited (
+                                  *instance, [] (juce::ValueTree& document)
+                                  { rawstate::padNode (document, 0).setProperty ("loop", true, nullptr); }));
+
+    process (*instance, 480, noteAt (0));
+    for (int block = 0; block < 300; ++block) // 3 s, far beyond the Kick's one-shot length
+        process (*instance, 480);
+    EXPECT_GT (process (*instance, 480).getMagnitude (0, 480), 0.01f) << "the loop still sounds";
+
+    juce::MidiBuffer off;
+    off.addEvent (juce::MidiMessage::allNotesOff (3), 0);
+    process (*instance, 480, off);
+    for (int block = 0; block < 9; ++block) // the 80 ms release
+        process (*instance, 480);
+    EXPECT_EQ (process (*instance, 480).getMagnitude (0, 480), 0.0f);
+}
+} // namespace

@@ -3,6 +3,7 @@
 // locked render is compared sample for sample with a render of those notes at the frames the
 // clock's formulas give.
 #include "PluginHost.h"
+#include "RawState.h"
 
 #include <gtest/gtest.h>
 
@@ -174,5 +175,31 @@ TEST_F (Transport, WithSyncOffTheHostTransportDoesNotStartTheSequencer)
     pluginhost::parameterNamed (*instance, "Sync DAW")->setValueNotifyingHost (0.0f);
     const auto audio = bounce (*instance, barFrames / 2, playingFromZero);
     EXPECT_EQ (audio.getMagnitude (0, barFrames / 2), 0.0f);
+}
+TEST_F (Transport, AHostStopReleasesALoopingVoice)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    rawstate::set (
+        *instance,
+        rawstate::edited (
+            *instance,
+            [] (juce::ValueTree& document)
+            {
+                for (int pad = 0; pad < 8; ++pad)
+                    rawstate::padNode (document, pad).setProperty ("pattern", pad == 0 ? 0x0001 : 0, nullptr);
+                rawstate::padNode (document, 0).setProperty ("loop", true, nullptr);
+            }));
+
+    // The step's own gate (nine tenths of a sixteenth) would release it too: keep the host
+    // playing only 1000 frames, far less than a sixteenth's 6000.
+    const auto audio = bounce (*instance, 12000,
+                               [] (int done, pluginhost::TestPlayHead& head)
+                               {
+                                   head.ppq = std::min (done, 1125) / 24000.0;
+                                   head.isPlaying = done < 1125;
+                               });
+    EXPECT_GT (audio.getMagnitude (0, 1125), 0.01f);
+    EXPECT_EQ (audio.getMagnitude (1125 + 4000, 12000 - 5125), 0.0f) << "released over 80 ms";
 }
 } // namespace

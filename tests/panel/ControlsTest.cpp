@@ -49,12 +49,6 @@ TEST_F (PanelControls, MasterDialMovesTheHostParameter)
     EXPECT_FLOAT_EQ (parameter ("master"), 0.25f);
 }
 
-struct ResetCase
-{
-    const char* what;
-    double value;
-};
-
 TEST_F (PanelControls, DoubleClickValues)
 {
     auto& e = *editor;
@@ -170,6 +164,11 @@ struct JumpCase
     int currentStep;
     int requested;
 };
+
+std::ostream& operator<< (std::ostream& out, const JumpCase& c)
+{
+    return out << "from step " << c.currentStep;
+}
 
 class ForwardKey : public PanelControls, public testing::WithParamInterface<JumpCase>
 {

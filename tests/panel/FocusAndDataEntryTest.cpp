@@ -38,6 +38,11 @@ struct HotSpotFocus
     const char* name;
 };
 
+std::ostream& operator<< (std::ostream& out, const HotSpotFocus& c)
+{
+    return out << "hot spot " << c.hotSpot;
+}
+
 class HotSpotFocusing : public DataEntry, public testing::WithParamInterface<HotSpotFocus>
 {
 };
@@ -70,6 +75,20 @@ TEST_F (DataEntry, SetupFocusesPitchAndTempoHotSpotKeepsThePage)
     expectFocus (editor->tempoSlider, "TEMPO / BPM");
     EXPECT_FALSE (editor->soundPage);
     EXPECT_TRUE (editor->stepButtons[0].isVisible());
+}
+
+TEST_F (DataEntry, ClickingPictureKeysRunsTheirActions)
+{
+    editor->hotSpots[8].triggerClick();
+    editor->keypad[7].triggerClick();
+    editortest::runMessageLoop();
+    expectFocus (slider (parameters::patternLength), "LENGTH / steps");
+    EXPECT_TRUE (editor->soundPage);
+    EXPECT_EQ (editor->entryBuffer, "7");
+
+    editor->keypad[panelGeometry::enterKey].triggerClick();
+    editortest::runMessageLoop();
+    EXPECT_EQ (parameter ("length"), 7.0f);
 }
 
 TEST_F (DataEntry, SequencerHotSpotsShowTheGrid)
@@ -108,6 +127,11 @@ struct EnterCase
     std::vector<int> digits;
     double expected;
 };
+
+std::ostream& operator<< (std::ostream& out, const EnterCase& c)
+{
+    return out << "slider " << c.slider << " to " << c.expected;
+}
 
 class EnterKey : public DataEntry, public testing::WithParamInterface<EnterCase>
 {
@@ -198,6 +222,11 @@ struct FaderCase
     double faderValue;
     double expected;
 };
+
+std::ostream& operator<< (std::ostream& out, const FaderCase& c)
+{
+    return out << "slider " << c.slider << " at " << c.faderValue;
+}
 
 class Fader : public DataEntry, public testing::WithParamInterface<FaderCase>
 {

@@ -11,6 +11,11 @@ struct TextCase
     const char* text;
 };
 
+std::ostream& operator<< (std::ostream& out, const TextCase& c)
+{
+    return out << c.value;
+}
+
 class PercentText : public testing::TestWithParam<TextCase>
 {
 };
@@ -44,6 +49,11 @@ struct ParseCase
     const char* text;
     double value;
 };
+
+std::ostream& operator<< (std::ostream& out, const ParseCase& c)
+{
+    return out << "\"" << c.text << "\"";
+}
 
 class PanParsing : public testing::TestWithParam<ParseCase>
 {

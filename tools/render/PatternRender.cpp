@@ -1,19 +1,10 @@
 #include "PatternRender.h"
+#include "RawState.h"
 
 #include <cmath>
 
 namespace patternrender
 {
-void setRawState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
-{
-    // The hosting layer keeps VST3 state as its own document around the component's bytes.
-    juce::XmlElement document ("VST3PluginState");
-    document.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
-    juce::MemoryBlock wrapped;
-    juce::AudioProcessor::copyXmlToBinary (document, wrapped);
-    instance.setStateInformation (wrapped.getData(), (int)wrapped.getSize());
-}
-
 namespace
 {
 bool setParameter (juce::AudioPluginInstance& instance, const juce::String& name, float value,
@@ -51,7 +42,7 @@ juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
             error = "Unable to read " + settings.state.getFullPathName();
             return {};
         }
-        setRawState (*instance, state);
+        rawstate::set (*instance, state);
     }
 
     if (!setParameter (*instance, "Sync DAW", 1.0f, error) ||

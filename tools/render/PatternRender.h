@@ -29,9 +29,6 @@ struct Levels
 // The rendered stereo audio, or an empty buffer with `error` filled.
 juce::AudioBuffer<float> render (const Settings& settings, juce::String& error);
 
-// Hands raw state bytes to the instance's component as a host restoring a song would.
-void setRawState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
-
 Levels measure (const juce::AudioBuffer<float>& audio);
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);

@@ -1,6 +1,7 @@
 // The pattern bouncer renders the demo pattern through the bundle; from the second bar on the
 // bars repeat sample for sample.
 #include "PatternRender.h"
+#include "RawState.h"
 
 #include <gtest/gtest.h>
 
@@ -42,33 +43,30 @@ TEST (PatternRender, RendersFourBarsOfTheDemoThatRepeatFromTheSecondBar)
     EXPECT_FALSE (barsEqual (audio, 0, 1)) << "the first bar has no tails from a bar before it";
 }
 
-TEST (PatternRender, PlaysARestoredStateInsteadOfTheDemo)
+// A state file whose pattern holds only the Snare on step 5 renders that and nothing else.
+TEST (PatternRender, PlaysTheStateFileGivenInsteadOfTheDemo)
 {
     juce::String error;
     auto instance = pluginhost::load (pluginhost::builtBundle(), 48000.0, 375, error);
     ASSERT_NE (instance, nullptr) << error;
-    juce::MemoryBlock state;
-    instance->getStateInformation (state);
-    ASSERT_GT (state.getSize(), 0u);
-
-    // The hosting layer's document around the component's bytes: take out the bytes the
-    // instrument itself wrote, as a project file holds them.
-    const auto document = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int)state.getSize());
-    ASSERT_NE (document, nullptr);
-    juce::MemoryBlock raw;
-    ASSERT_TRUE (raw.fromBase64Encoding (document->getChildByName ("IComponent")->getAllSubText()));
+    const auto state = rawstate::edited (
+        *instance,
+        [] (juce::ValueTree& document)
+        {
+            for (int pad = 0; pad < 8; ++pad)
+                rawstate::padNode (document, pad).setProperty ("pattern", pad == 1 ? 0x0010 : 0, nullptr);
+        });
 
     juce::TemporaryFile file (".tsro");
-    ASSERT_TRUE (file.getFile().replaceWithData (raw.getData(), raw.getSize()));
+    ASSERT_TRUE (file.getFile().replaceWithData (state.getData(), state.getSize()));
     auto settings = demoSettings();
     settings.state = file.getFile();
     settings.bars = 1.0;
-    const auto fromState = patternrender::render (settings, error);
-    settings.state = juce::File();
-    const auto fresh = patternrender::render (settings, error);
-    ASSERT_EQ (fromState.getNumSamples(), barFrames) << error;
-    EXPECT_EQ (
-        std::memcmp (fromState.getReadPointer (0), fresh.getReadPointer (0), sizeof (float) * barFrames), 0);
+    const auto audio = patternrender::render (settings, error);
+    ASSERT_EQ (audio.getNumSamples(), barFrames) << error;
+
+    EXPECT_EQ (audio.getMagnitude (0, 24000), 0.0f);
+    EXPECT_GT (audio.getMagnitude (24000, 6000), 0.1f) << "step 5 is the second beat";
 }
 
 TEST (PatternRender, RefusesSettingsThatCannotRender)

@@ -8,6 +8,17 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef TESSARO_RTSAN_SUPPRESSIONS
+#include <sanitizer/rtsan_interface.h>
+
+// Stop at the first call the sanitizer reports, with the two sanctioned locks exempted.
+extern "C" const char* __rtsan_default_options()
+{
+    return "halt_on_error=1:external_symbolizer_path=/usr/bin/"
+           "llvm-symbolizer:suppressions=" TESSARO_RTSAN_SUPPRESSIONS;
+}
+#endif
+
 namespace
 {
 thread_local bool counting = false;
@@ -119,6 +130,16 @@ public:
     double ppq = -1.0; // below 0: no position
 };
 
+// The audio thread's call; under the real-time sanitizer a nonblocking function, so that every
+// lock, allocation or blocking call beneath it is reported.
+void processInRealTime (TessaroProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+#ifdef TESSARO_RTSAN_SUPPRESSIONS
+    [[clang::nonblocking]]
+#endif
+{
+    processor.processBlock (buffer, midi);
+}
+
 std::shared_ptr<const TessaroProcessor::Sample> stereoSample (int frames)
 {
     juce::AudioBuffer<float> audio (2, frames);
@@ -209,7 +230,7 @@ TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
         host.ppq = block >= 200 ? (block - 230) * 0.08 : -1.0;
 
         counting = true;
-        processor.processBlock (buffer, midi);
+        processInRealTime (processor, buffer, midi);
         counting = false;
         ASSERT_EQ (allocations.load(), 0) << "block " << block;
         ASSERT_EQ (frees.load(), 0) << "block " << block;
