@@ -4,6 +4,7 @@
 // framework copy, the state block a JUCE-based host keeps for a VST3 instance (its XML with the
 // component state in text form), and a fixed script of blocks, MIDI and transport to render.
 #include "PluginHost.h"
+#include "RawState.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -67,38 +68,6 @@ inline juce::MemoryBlock document (const std::vector<PadSpec>& pads,
     root.writeToStream (stream);
     stream.flush();
     return bytes;
-}
-
-// The block a JUCE-based host stores for a VST3 instance whose component state is `component`.
-inline juce::MemoryBlock hostBlock (const juce::MemoryBlock& component)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (state, block);
-    return block;
-}
-
-// The plug-in's own bytes inside a host block, without the trailer its VST3 wrapper appends.
-inline juce::MemoryBlock componentState (const juce::MemoryBlock& block)
-{
-    juce::MemoryBlock component;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
-    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr ||
-        !component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText()))
-        return {};
-
-    const juce::String tag ("JUCEPrivateData");
-    const auto size = component.getSize();
-    const auto tagBytes = (size_t)tag.length();
-    if (size >= tagBytes + 8 &&
-        juce::String ((const char*)component.getData() + size - tagBytes, tagBytes) == tag)
-    {
-        juce::int64 privateBytes = 0;
-        std::memcpy (&privateBytes, (const char*)component.getData() + size - tagBytes - 8, 8);
-        component.setSize (size - tagBytes - 8 - (size_t)privateBytes);
-    }
-    return component;
 }
 
 inline juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)

@@ -2,30 +2,57 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstring>
+
 // The instrument's own state bytes (what a project file holds) in and out of a hosted instance.
 // The hosting layer keeps VST3 state as a document of its own around the component's bytes.
 namespace rawstate
 {
-inline void set (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+// The block a JUCE-based host stores for a VST3 instance whose component state is `component`.
+inline juce::MemoryBlock wrap (const juce::MemoryBlock& component)
 {
     juce::XmlElement document ("VST3PluginState");
-    document.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
-    juce::MemoryBlock wrapped;
-    juce::AudioProcessor::copyXmlToBinary (document, wrapped);
-    instance.setStateInformation (wrapped.getData(), (int)wrapped.getSize());
+    document.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    return block;
 }
 
-// The component's bytes as the instrument wrote them (the plug-in wrapper may append its own
-// trailer, which the instrument's reader ignores); empty when the instance gives none.
+// The instrument's own bytes inside a host block, without the trailer its VST3 wrapper appends;
+// empty when the block holds none.
+inline juce::MemoryBlock unwrap (const juce::MemoryBlock& block)
+{
+    juce::MemoryBlock component;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr ||
+        !component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+
+    const juce::String tag ("JUCEPrivateData");
+    const auto size = component.getSize();
+    const auto tagBytes = (size_t)tag.length();
+    if (size >= tagBytes + 8 &&
+        juce::String ((const char*)component.getData() + size - tagBytes, tagBytes) == tag)
+    {
+        juce::int64 privateBytes = 0;
+        std::memcpy (&privateBytes, (const char*)component.getData() + size - tagBytes - 8, 8);
+        if (privateBytes >= 0 && (size_t)privateBytes <= size - tagBytes - 8)
+            component.setSize (size - tagBytes - 8 - (size_t)privateBytes);
+    }
+    return component;
+}
+
+inline void set (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    const auto block = wrap (state);
+    instance.setStateInformation (block.getData(), (int)block.getSize());
+}
+
 inline juce::MemoryBlock get (juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock wrapped, state;
-    instance.getStateInformation (wrapped);
-    if (const auto document =
-            juce::AudioProcessor::getXmlFromBinary (wrapped.getData(), (int)wrapped.getSize()))
-        if (const auto* component = document->getChildByName ("IComponent"))
-            state.fromBase64Encoding (component->getAllSubText());
-    return state;
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    return unwrap (block);
 }
 
 // The instance's state document with `edit` applied to it, as bytes to restore.

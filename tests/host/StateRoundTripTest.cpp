@@ -86,7 +86,7 @@ protected:
 
     static void setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component)
     {
-        const auto block = hoststate::hostBlock (component);
+        const auto block = rawstate::wrap (component);
         instance.setStateInformation (block.getData(), (int)block.getSize());
     }
 
@@ -106,11 +106,10 @@ TEST_F (StateThroughTheBundle, RestoresInASecondInstanceThatSoundsTheSame)
     const auto saved = hoststate::stateOf (*first);
     second->setStateInformation (saved.getData(), (int)saved.getSize());
 
-    const auto document = hoststate::componentState (saved);
+    const auto document = rawstate::unwrap (saved);
     ASSERT_GT (document.getSize(), 0u);
-    EXPECT_EQ (hoststate::componentState (hoststate::stateOf (*second)), document);
-    EXPECT_NE (hoststate::componentState (hoststate::stateOf (*fresh)), document)
-        << "the document was not taken";
+    EXPECT_EQ (rawstate::unwrap (hoststate::stateOf (*second)), document);
+    EXPECT_NE (rawstate::unwrap (hoststate::stateOf (*fresh)), document) << "the document was not taken";
 
     const auto original = play (*first);
     const auto restored = play (*second);
@@ -147,8 +146,8 @@ TEST_P (DamagedState, LeavesTheInstancePlayingAsBefore)
     setComponentState (*damaged, GetParam().apply (document));
     expectSameAudio (play (*damaged, blocks / 2, blocks / 2), play (*untouched, blocks / 2, blocks / 2));
 
-    EXPECT_EQ (hoststate::componentState (hoststate::stateOf (*damaged)),
-               hoststate::componentState (hoststate::stateOf (*untouched)));
+    EXPECT_EQ (rawstate::unwrap (hoststate::stateOf (*damaged)),
+               rawstate::unwrap (hoststate::stateOf (*untouched)));
 }
 
 INSTANTIATE_TEST_SUITE_P (
