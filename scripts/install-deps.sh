@@ -11,9 +11,15 @@ packages=(
   libgl-dev libcurl4-openssl-dev libgtk-3-dev
   libflac-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang clang-22 libclang-rt-22-dev
+  clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra sox
 )
+
+# The real-time sanitizer build of the allocation test is a manual check: its compiler comes
+# only when asked for (TESSARO_RTSAN=1 scripts/install-deps.sh).
+if [ "${TESSARO_RTSAN:-0}" = 1 ]; then
+  packages+=(clang-22 libclang-rt-22-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
