@@ -1,5 +1,5 @@
 # The two set-up commands of the README:
-#   make run    installs, builds and starts the instrument
+#   make run    installs, builds, installs the VST3 and LV2 plug-ins and starts the instrument
 #   make test   installs, builds and passes the tests
 BUILD_DIR ?= build
 # ccache keys on paths relative to the checkout, so a fresh clone reuses what an earlier build compiled.
@@ -7,6 +7,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 JOBS ?= $(shell nproc)
 VST3_BUNDLE = $(BUILD_DIR)/Tessaro_artefacts/Release/VST3/Tessaro.vst3
+LV2_BUNDLE = $(BUILD_DIR)/Tessaro_artefacts/Release/LV2/Tessaro.lv2
 STANDALONE = $(BUILD_DIR)/Tessaro_artefacts/Release/Standalone/Tessaro
 
 .PHONY: deps configure build run test bench fuzz clean
@@ -24,6 +25,9 @@ run: build
 	@mkdir -p $(HOME)/.vst3
 	@rm -rf $(HOME)/.vst3/Tessaro.vst3 && cp -r $(VST3_BUNDLE) $(HOME)/.vst3/
 	@echo "Installed $(HOME)/.vst3/Tessaro.vst3"
+	@mkdir -p $(HOME)/.lv2
+	@rm -rf $(HOME)/.lv2/Tessaro.lv2 && cp -r $(LV2_BUNDLE) $(HOME)/.lv2/
+	@echo "Installed $(HOME)/.lv2/Tessaro.lv2"
 	@bash scripts/run-instrument.sh "$(BUILD_DIR)"
 
 test: build
