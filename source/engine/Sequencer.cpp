@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "StepTiming.h"
 
 #include <cmath>
 
@@ -28,13 +29,6 @@ HostTransport askHost (juce::AudioPlayHead* head)
         host.ppq = *ppq;
     host.playing = position->getIsPlaying();
     return host;
-}
-
-// x modulo m, taken non-negative.
-double wrapped (double x, int m)
-{
-    const double r = std::fmod (x, (double)m);
-    return r < 0.0 ? r + m : r;
 }
 } // namespace
 
@@ -103,14 +97,10 @@ TessaroProcessor::BlockTransport TessaroProcessor::beginTransportBlock()
 
 namespace
 {
-// The host-locked step of a frame: each eighth note holds an even step for the swing fraction of
-// it and an odd step after.
 int lockedStep (const TessaroProcessor::BlockTransport& transport, int frame, double sampleRate)
 {
-    const double beat = transport.ppq + frame * transport.bpm / (60.0 * sampleRate);
-    const double eighth = std::floor (2.0 * beat);
-    const double step = 2.0 * eighth + (beat - eighth / 2.0 >= transport.swing / 2.0 ? 1.0 : 0.0);
-    return (int)wrapped (step, transport.length);
+    const double beat = steptiming::frameBeat (transport.ppq, frame, transport.bpm, sampleRate);
+    return steptiming::lockedStep (beat, transport.swing, transport.length);
 }
 } // namespace
 

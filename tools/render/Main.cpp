@@ -1,14 +1,26 @@
-// tessaro-render: bounces a Tessaro pattern through the built VST3 bundle to a WAV file.
+// tessaro-render: bounces a Tessaro pattern through the built VST3 bundle to a WAV file, to one WAV
+// file per pad (stems) and to a MIDI file.
+#include "PatternMidi.h"
 #include "PatternRender.h"
+#include "Stems.h"
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
 const char* const usage =
     "usage: tessaro-render [options] [state-file]\n"
     "  state-file         raw state bytes (a saved project); default: the demo pattern\n"
-    "  --out FILE         WAV file to write (default tessaro-render.wav)\n"
+    "  --out FILE         WAV file of the mix (default tessaro-render.wav; with --stems or --midi\n"
+    "                     the mix is written only when --out is given)\n"
+    "  --stems DIR        one 32-bit float WAV per pad whose track has a step, DIR/01-Kick.wav\n"
+    "                     and so on: the same render with only that pad audible, through the same\n"
+    "                     master level and soft clip. The clip is not linear, so the stems add up\n"
+    "                     to the mix only while the master is low enough for the clip to stay\n"
+    "                     linear (to float rounding while the mix peaks below about -70 dBFS)\n"
+    "  --midi FILE        the pattern as a MIDI file (format 0, 960 ticks per quarter note,\n"
+    "                     one note per step at the note that plays its pad, swing as played)\n"
     "  --bars N           bars of four quarter notes (default 4)\n"
     "  --tempo BPM        (default 120)\n"
     "  --swing PERCENT    50 to 75 (default: the instance's own)\n"
@@ -21,8 +33,13 @@ juce::File fromArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-// Fills `settings` and `out` from the command line; false on a malformed one.
-bool parse (const juce::StringArray& args, patternrender::Settings& settings, juce::File& out)
+struct Outputs
+{
+    std::optional<juce::File> mix, stems, midi;
+};
+
+// Fills `settings` and `outputs` from the command line; false on a malformed one.
+bool parse (const juce::StringArray& args, patternrender::Settings& settings, Outputs& outputs)
 {
     for (int i = 0; i < args.size(); ++i)
     {
@@ -36,7 +53,11 @@ bool parse (const juce::StringArray& args, patternrender::Settings& settings, ju
             return false;
         const auto value = args[++i];
         if (arg == "--out")
-            out = fromArgument (value);
+            outputs.mix = fromArgument (value);
+        else if (arg == "--stems")
+            outputs.stems = fromArgument (value);
+        else if (arg == "--midi")
+            outputs.midi = fromArgument (value);
         else if (arg == "--bars")
             settings.bars = value.getDoubleValue();
         else if (arg == "--tempo")
@@ -52,38 +73,26 @@ bool parse (const juce::StringArray& args, patternrender::Settings& settings, ju
         else
             return false;
     }
+    if (!outputs.mix && !outputs.stems && !outputs.midi)
+        outputs.mix = fromArgument ("tessaro-render.wav");
     return true;
 }
-} // namespace
 
-int main (int argc, char** argv)
+int fail (const juce::String& error)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    std::cerr << "tessaro-render: " << error << "\n";
+    return 1;
+}
 
-    patternrender::Settings settings;
-    auto out = fromArgument ("tessaro-render.wav");
-    if (args.contains ("--help") || !parse (args, settings, out))
-    {
-        std::cerr << usage;
-        return 2;
-    }
-
+int renderMix (const patternrender::Settings& settings, const juce::File& out)
+{
     const auto started = juce::Time::getMillisecondCounterHiRes();
     juce::String error;
     const auto audio = patternrender::render (settings, error);
     if (audio.getNumSamples() == 0)
-    {
-        std::cerr << "tessaro-render: " << error << "\n";
-        return 1;
-    }
+        return fail (error);
     if (!patternrender::writeWav (out, audio, settings.sampleRate))
-    {
-        std::cerr << "tessaro-render: unable to write " << out.getFullPathName() << "\n";
-        return 1;
-    }
+        return fail ("unable to write " + out.getFullPathName());
 
     const auto seconds = juce::Time::getMillisecondCounterHiRes() - started;
     const auto levels = patternrender::measure (audio);
@@ -96,5 +105,54 @@ int main (int argc, char** argv)
               << juce::String (levels.rms, 4) << " ("
               << juce::String (juce::Decibels::gainToDecibels (levels.rms), 1) << " dBFS)\n"
               << "  rendered in " << juce::String (seconds / 1000.0, 2) << " s\n";
+    return 0;
+}
+
+int renderStems (const patternrender::Settings& settings, const juce::File& directory)
+{
+    juce::String error;
+    juce::Array<juce::File> written;
+    if (!patternrender::writeStems (settings, directory, written, error))
+        return fail (error);
+    std::cout << "Wrote " << written.size() << " stems into " << directory.getFullPathName() << "\n";
+    for (const auto& file : written)
+        std::cout << "  " << file.getFileName() << "\n";
+    return 0;
+}
+
+int writeMidi (const patternrender::Settings& settings, const juce::File& file)
+{
+    juce::String error;
+    if (!patternrender::writeMidi (settings, file, error))
+        return fail (error);
+    std::cout << "Wrote " << file.getFullPathName() << "\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    patternrender::Settings settings;
+    Outputs outputs;
+    if (args.contains ("--help") || !parse (args, settings, outputs))
+    {
+        std::cerr << usage;
+        return 2;
+    }
+
+    if (outputs.mix)
+        if (const int failed = renderMix (settings, *outputs.mix))
+            return failed;
+    if (outputs.stems)
+        if (const int failed = renderStems (settings, *outputs.stems))
+            return failed;
+    if (outputs.midi)
+        if (const int failed = writeMidi (settings, *outputs.midi))
+            return failed;
     return 0;
 }

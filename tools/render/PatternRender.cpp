@@ -16,13 +16,14 @@ bool setParameter (juce::AudioPluginInstance& instance, const juce::String& name
         error = "The instrument has no parameter \"" + name + "\".";
         return false;
     }
-    const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-    parameter->setValueNotifyingHost (ranged != nullptr ? ranged->convertTo0to1 (value) : value);
+    // A hosted VST3 parameter takes normalised values and knows nothing of the plug-in's ranges:
+    // the plug-in itself turns the plain value, as text, into its normalised form.
+    parameter->setValueNotifyingHost (parameter->getValueForText (juce::String (value)));
     return true;
 }
 } // namespace
 
-juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> open (const Settings& settings, juce::String& error)
 {
     if (settings.blockSize < 1 || settings.sampleRate <= 0.0 || settings.tempo <= 0.0 || settings.bars <= 0.0)
     {
@@ -50,9 +51,34 @@ juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
         return {};
     if (settings.swing.has_value() && !setParameter (*instance, "Swing", *settings.swing, error))
         return {};
+    return instance;
+}
 
-    const double framesPerBeat = settings.sampleRate * 60.0 / settings.tempo;
-    const int total = (int)std::ceil (settings.bars * 4.0 * framesPerBeat);
+namespace
+{
+double framesPerBeat (const Settings& settings)
+{
+    return settings.sampleRate * 60.0 / settings.tempo;
+}
+} // namespace
+
+int totalFrames (const Settings& settings)
+{
+    return (int)std::ceil (settings.bars * 4.0 * framesPerBeat (settings));
+}
+
+double hostBeat (const Settings& settings, int frame)
+{
+    return frame / framesPerBeat (settings);
+}
+
+juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
+{
+    auto instance = open (settings, error);
+    if (instance == nullptr)
+        return {};
+
+    const int total = totalFrames (settings);
     juce::AudioBuffer<float> audio (2, total);
     juce::AudioBuffer<float> block (2, settings.blockSize);
 
@@ -64,7 +90,7 @@ juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
     for (int done = 0; done < total; done += settings.blockSize)
     {
         const int frames = std::min (settings.blockSize, total - done);
-        head.ppq = done / framesPerBeat;
+        head.ppq = hostBeat (settings, done);
         block.setSize (2, frames, false, false, true);
         block.clear();
         juce::MidiBuffer midi;
@@ -93,7 +119,8 @@ Levels measure (const juce::AudioBuffer<float>& audio)
     return levels;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+               int bitsPerSample)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();
@@ -101,8 +128,8 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
         return false;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), bitsPerSample, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now

@@ -29,7 +29,16 @@ struct Levels
 // The rendered stereo audio, or an empty buffer with `error` filled.
 juce::AudioBuffer<float> render (const Settings& settings, juce::String& error);
 
+// The instance render() plays, ready for its first block: the bundle loaded, the state file (if
+// any) restored, Sync DAW on, the tempo and the swing set. nullptr with `error` filled on failure.
+std::unique_ptr<juce::AudioPluginInstance> open (const Settings& settings, juce::String& error);
+// How many frames render() produces, and the host's position in quarter notes at one of them.
+int totalFrames (const Settings& settings);
+double hostBeat (const Settings& settings, int frame);
+
 Levels measure (const juce::AudioBuffer<float>& audio);
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+// 24-bit integer or (32) float samples.
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+               int bitsPerSample = 24);
 } // namespace patternrender

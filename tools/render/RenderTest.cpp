@@ -1,19 +1,11 @@
 // The pattern bouncer renders the demo pattern through the bundle; from the second bar on the
 // bars repeat sample for sample.
-#include "PatternRender.h"
-#include "RawState.h"
-
-#include <gtest/gtest.h>
+#include "PatternDocument.h"
+#include "RenderFixture.h"
 
 namespace
 {
-// 375 frames at 48 kHz and 120 BPM are 1/64 of a beat, so every block's host position is exact.
-patternrender::Settings demoSettings()
-{
-    patternrender::Settings settings;
-    settings.blockSize = 375;
-    return settings;
-}
+using renderfixture::exactSettings;
 
 constexpr int barFrames = 96000;
 
@@ -29,7 +21,7 @@ bool barsEqual (const juce::AudioBuffer<float>& audio, int a, int b)
 TEST (PatternRender, RendersFourBarsOfTheDemoThatRepeatFromTheSecondBar)
 {
     juce::String error;
-    const auto audio = patternrender::render (demoSettings(), error);
+    const auto audio = patternrender::render (exactSettings(), error);
     ASSERT_EQ (audio.getNumSamples(), 4 * barFrames) << error;
 
     const auto levels = patternrender::measure (audio);
@@ -46,22 +38,15 @@ TEST (PatternRender, RendersFourBarsOfTheDemoThatRepeatFromTheSecondBar)
 // A state file whose pattern holds only the Snare on step 5 renders that and nothing else.
 TEST (PatternRender, PlaysTheStateFileGivenInsteadOfTheDemo)
 {
-    juce::String error;
-    auto instance = pluginhost::load (pluginhost::builtBundle(), 48000.0, 375, error);
-    ASSERT_NE (instance, nullptr) << error;
-    const auto state = rawstate::edited (
-        *instance,
-        [] (juce::ValueTree& document)
-        {
-            for (int pad = 0; pad < 8; ++pad)
-                rawstate::padNode (document, pad).setProperty ("pattern", pad == 1 ? 0x0010 : 0, nullptr);
+    const auto file = renderfixture::project (
+        [] (juce::ValueTree& document) {
+            renderfixture::setPatterns (document, { 0, 0x0010, 0, 0, 0, 0, 0, 0 });
         });
-
-    juce::TemporaryFile file (".tsro");
-    ASSERT_TRUE (file.getFile().replaceWithData (state.getData(), state.getSize()));
-    auto settings = demoSettings();
-    settings.state = file.getFile();
+    ASSERT_NE (file, nullptr);
+    auto settings = exactSettings();
+    settings.state = file->getFile();
     settings.bars = 1.0;
+    juce::String error;
     const auto audio = patternrender::render (settings, error);
     ASSERT_EQ (audio.getNumSamples(), barFrames) << error;
 
@@ -69,15 +54,34 @@ TEST (PatternRender, PlaysTheStateFileGivenInsteadOfTheDemo)
     EXPECT_GT (audio.getMagnitude (24000, 6000), 0.1f) << "step 5 is the second beat";
 }
 
+// The tempo and swing asked for are the instance's plain parameter values, not normalised ones.
+TEST (PatternRender, GivesTheInstanceTheSwingAndTempoAskedFor)
+{
+    for (const float swing : { 50.0f, 62.0f, 75.0f })
+    {
+        auto settings = exactSettings();
+        settings.swing = swing;
+        settings.tempo = 97.5;
+        juce::String error;
+        auto instance = patternrender::open (settings, error);
+        ASSERT_NE (instance, nullptr) << error;
+        const auto document = patternrender::readDocument (*instance);
+        EXPECT_DOUBLE_EQ (document.swing, swing / 100.0);
+        EXPECT_EQ (pluginhost::parameterNamed (*instance, "Tempo")
+                       ->getText (pluginhost::parameterNamed (*instance, "Tempo")->getValue(), 20),
+                   "97.50");
+    }
+}
+
 TEST (PatternRender, RefusesSettingsThatCannotRender)
 {
-    auto settings = demoSettings();
+    auto settings = exactSettings();
     settings.blockSize = 0;
     juce::String error;
     EXPECT_EQ (patternrender::render (settings, error).getNumSamples(), 0);
     EXPECT_FALSE (error.isEmpty());
 
-    settings = demoSettings();
+    settings = exactSettings();
     settings.bundle = juce::File ("/nonexistent/Tessaro.vst3");
     error.clear();
     EXPECT_EQ (patternrender::render (settings, error).getNumSamples(), 0);

@@ -1,0 +1,90 @@
+#include "PatternMidi.h"
+
+#include "engine/StepTiming.h"
+
+namespace patternrender
+{
+std::vector<Firing> firings (const Settings& settings, const PatternDocument& pattern)
+{
+    // The host-locked clock of the sequencer, over the blocks and host positions render() gives it:
+    // a step fires on the first frame whose step differs from the one fired last.
+    std::vector<Firing> result;
+    int last = -1;
+    const int total = totalFrames (settings);
+    for (int done = 0; done < total; done += settings.blockSize)
+    {
+        const double blockBeat = hostBeat (settings, done);
+        for (int i = 0; i < std::min (settings.blockSize, total - done); ++i)
+        {
+            const double beat = steptiming::frameBeat (blockBeat, i, settings.tempo, settings.sampleRate);
+            if (const int step = steptiming::lockedStep (beat, pattern.swing, pattern.length); step != last)
+            {
+                result.push_back ({ done + i, beat, step });
+                last = step;
+            }
+        }
+    }
+    return result;
+}
+
+juce::MidiMessageSequence patternSequence (const Settings& settings, const PatternDocument& pattern)
+{
+    const auto tick = [] (double beat) { return (double)juce::roundToInt (beat * ticksPerQuarterNote); };
+    const double end = tick (settings.bars * 4.0);
+    // The channel the instance listens on, so the file plays the same pads back through it.
+    const int channel = pattern.midiChannel == 0 ? 1 : pattern.midiChannel;
+
+    juce::MidiMessageSequence sequence;
+    auto add = [&sequence] (juce::MidiMessage message, double at)
+    {
+        message.setTimeStamp (at);
+        sequence.addEvent (message);
+    };
+    add (juce::MidiMessage::tempoMetaEvent (juce::roundToInt (60.0e6 / settings.tempo)), 0.0);
+    add (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+
+    const auto fired = firings (settings, pattern);
+    for (size_t k = 0; k < fired.size(); ++k)
+    {
+        const double on = tick (fired[k].beat);
+        const double off = k + 1 < fired.size() ? std::min (end, tick (fired[k + 1].beat)) : end;
+        if (on >= off)
+            continue;
+        // Each step's note-offs go in before the next step's note-ons at the same tick.
+        for (int pad = 0; pad < 8; ++pad)
+            if ((pattern.words[(size_t)pad] >> fired[k].step) & 1u)
+            {
+                add (juce::MidiMessage::noteOn (channel, pattern.noteBase + pad, (juce::uint8)127), on);
+                add (juce::MidiMessage::noteOff (channel, pattern.noteBase + pad), off);
+            }
+    }
+    add (juce::MidiMessage::endOfTrack(), end);
+    return sequence;
+}
+
+bool writeMidi (const Settings& settings, const juce::File& file, juce::String& error)
+{
+    auto instance = open (settings, error);
+    if (instance == nullptr)
+        return false;
+    const auto pattern = readDocument (*instance);
+    if (!pattern.document.isValid())
+    {
+        error = "The instrument gave no readable state.";
+        return false;
+    }
+
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (ticksPerQuarterNote);
+    midi.addTrack (patternSequence (settings, pattern));
+
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (!stream.openedOk() || !midi.writeTo (stream, 0))
+    {
+        error = "Unable to write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+} // namespace patternrender

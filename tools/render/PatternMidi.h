@@ -1,0 +1,34 @@
+#pragma once
+
+#include "PatternDocument.h"
+#include "PatternRender.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// The pattern as a Standard MIDI File: format 0, 960 ticks per quarter note, the render's tempo, one
+// note per set step at the note that plays its pad (velocity 127, the sequencer's full velocity),
+// lasting until the next step. Steps sit on the tick nearest the frame where the sequencer fires
+// them in render(), so swing and pattern length come out as the audio plays them, and the file
+// ends exactly at the end of the requested bars so that it loops cleanly.
+namespace patternrender
+{
+constexpr int ticksPerQuarterNote = 960;
+
+// A step the sequencer fires during render(): its first frame, that frame's position in quarter
+// notes, and the step.
+struct Firing
+{
+    int frame;
+    double beat;
+    int step;
+};
+
+std::vector<Firing> firings (const Settings& settings, const PatternDocument& pattern);
+
+juce::MidiMessageSequence patternSequence (const Settings& settings, const PatternDocument& pattern);
+
+// Writes the pattern of the instance that render(settings) would play.
+bool writeMidi (const Settings& settings, const juce::File& file, juce::String& error);
+} // namespace patternrender

@@ -1,0 +1,53 @@
+#pragma once
+
+// What the renderer's tests share: settings whose block positions are exact, and project files
+// made from a fresh instance's document with an edit applied.
+#include "PatternRender.h"
+#include "RawState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace renderfixture
+{
+// 375 frames at 48 kHz and 120 BPM are 1/64 of a beat, so every block's host position is exact.
+inline patternrender::Settings exactSettings()
+{
+    patternrender::Settings settings;
+    settings.blockSize = 375;
+    return settings;
+}
+
+// A project file holding a fresh instance's state document with `edit` applied to it.
+template <typename Edit>
+std::unique_ptr<juce::TemporaryFile> project (Edit&& edit)
+{
+    juce::String error;
+    auto instance = pluginhost::load (pluginhost::builtBundle(), 48000.0, 375, error);
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    const auto state = rawstate::edited (*instance, std::forward<Edit> (edit));
+    auto file = std::make_unique<juce::TemporaryFile> (".tsro");
+    if (!file->getFile().replaceWithData (state.getData(), state.getSize()))
+        ADD_FAILURE() << "unable to write " << file->getFile().getFullPathName();
+    return file;
+}
+
+// Sets host parameter `id` (in its own range) in a state document.
+inline void setParameter (juce::ValueTree& document, const juce::String& id, double value)
+{
+    for (auto param : document.getChildWithName ("PARAMETERS"))
+        if (param.getProperty ("id").toString() == id)
+            param.setProperty ("value", value, nullptr);
+}
+
+inline void setPatterns (juce::ValueTree& document, const std::array<int, 8>& words)
+{
+    for (int pad = 0; pad < 8; ++pad)
+        rawstate::padNode (document, pad).setProperty ("pattern", words[(size_t)pad], nullptr);
+}
+} // namespace renderfixture
