@@ -100,6 +100,21 @@ TEST_F (Lv2Bundle, PublishesTheInstrumentWithTheVst3sNameParametersAndWindow)
     EXPECT_NE (std::find (uis.begin(), uis.end(), "http://lv2plug.in/ns/extensions/ui#X11UI"), uis.end());
 }
 
+// A host embeds the plug-in's window in one of its own: the editor opens at its initial size and
+// asks the host for that size.
+TEST_F (Lv2Bundle, OpensTheEditorInsideTheHostsWindow)
+{
+    auto instance = instantiate (512);
+    ASSERT_NE (instance, nullptr);
+    const auto window = instance->openWindow (300);
+    ASSERT_TRUE (window.has_value()) << "no X11 interface, or no display";
+    EXPECT_TRUE (window->embedded);
+    EXPECT_EQ (window->width, 1000);
+    EXPECT_EQ (window->height, 800);
+    EXPECT_EQ (window->askedWidth, 1000);
+    EXPECT_EQ (window->askedHeight, 800);
+}
+
 // Both bundles run the same processor code on the same blocks and MIDI bytes (VST3 carries the
 // velocity as a float of n / 127, which converts back to the same byte), so the audio is
 // identical to the bit.

@@ -12,8 +12,15 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <lv2/instance-access/instance-access.h>
+
 #include <cassert>
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 
 namespace lv2host
 {
@@ -246,6 +253,70 @@ struct Instance::Impl
         return audioOutputs == 2 && atomInputs == 1;
     }
 
+    // Embeds the interface of `descriptor` in a new host window on `display` and runs it.
+    std::optional<Instance::Window> embed (Display* display, const LV2UI_Descriptor& descriptor,
+                                           const char* bundle, int milliseconds)
+    {
+        const ::Window parent =
+            XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 900, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
+
+        Instance::Window seen;
+        LV2UI_Resize resize{ &seen, [] (LV2UI_Feature_Handle self, int width, int height)
+                             {
+                                 static_cast<Instance::Window*> (self)->askedWidth = width;
+                                 static_cast<Instance::Window*> (self)->askedHeight = height;
+                                 return 0;
+                             } };
+        const LV2_Feature access{ LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance) };
+        const LV2_Feature parentFeature{ LV2_UI__parent, reinterpret_cast<void*> (parent) };
+        const LV2_Feature resizeFeature{ LV2_UI__resize, &resize };
+        std::vector<const LV2_Feature*> uiFeatures (features.begin(), features.end() - 1);
+        for (const auto* feature : { &access, &parentFeature, &resizeFeature })
+            uiFeatures.push_back (feature);
+        uiFeatures.push_back (nullptr);
+
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle ui = descriptor.instantiate (
+            &descriptor, pluginUri().c_str(), bundle,
+            [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, this, &widget,
+            uiFeatures.data());
+        if (ui != nullptr)
+        {
+            // The interface runs its event loop from the host's idle calls.
+            const auto* idle =
+                static_cast<const LV2UI_Idle_Interface*> (descriptor.extension_data (LV2_UI__idleInterface));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+            while (std::chrono::steady_clock::now() < until)
+            {
+                if (idle != nullptr)
+                    idle->idle (ui);
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+
+            XSync (display, False);
+            const auto child = (::Window) reinterpret_cast<uintptr_t> (widget);
+            XWindowAttributes attributes;
+            ::Window root = 0, parentOfChild = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (child != 0 && XGetWindowAttributes (display, child, &attributes) != 0 &&
+                XQueryTree (display, child, &root, &parentOfChild, &children, &count) != 0)
+            {
+                seen.width = attributes.width;
+                seen.height = attributes.height;
+                seen.embedded = parentOfChild == parent && attributes.map_state == IsViewable;
+            }
+            if (children != nullptr)
+                XFree (children);
+            descriptor.cleanup (ui);
+        }
+
+        XDestroyWindow (display, parent);
+        XSync (display, False);
+        return ui != nullptr ? std::optional (seen) : std::nullopt;
+    }
+
     // The block's input sequence: parameter changes first, then the MIDI events in order.
     void forgeInput (const std::vector<MidiEvent>& midi)
     {
@@ -345,6 +416,50 @@ std::string Instance::saveState (const std::string& directory)
                                         directory.c_str(), "state.ttl");
     lilv_state_free (state);
     return failed != 0 ? std::string() : directory + "/state.ttl";
+}
+
+std::optional<Instance::Window> Instance::openWindow (int milliseconds)
+{
+    auto& w = impl->world;
+    const Node x11 (w.world, LV2_UI__X11UI);
+    const LilvUI* ui = nullptr;
+    LilvUIs* uis = lilv_plugin_get_uis (impl->plugin);
+    LILV_FOREACH (uis, i, uis)
+    if (lilv_ui_is_a (lilv_uis_get (uis, i), x11))
+        ui = lilv_uis_get (uis, i);
+
+    Display* display = ui != nullptr ? XOpenDisplay (nullptr) : nullptr;
+    std::optional<Window> result;
+    if (display != nullptr)
+    {
+        // Xlib's error handler is one for the whole process: while the window is open, errors on
+        // any connection are ignored, as the framework's own handler does, instead of Xlib's
+        // default ending the process.
+        const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+        char* bundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
+        const std::string uri = lilv_node_as_uri (lilv_ui_get_uri (ui));
+        if (void* library = dlopen (binary, RTLD_NOW))
+        {
+            using Entry = const LV2UI_Descriptor* (*)(uint32_t);
+            const auto entry = reinterpret_cast<Entry> (dlsym (library, "lv2ui_descriptor"));
+            for (uint32_t i = 0; entry != nullptr && !result; ++i)
+            {
+                const LV2UI_Descriptor* descriptor = entry (i);
+                if (descriptor == nullptr)
+                    break;
+                if (uri == descriptor->URI)
+                    result = impl->embed (display, *descriptor, bundle, milliseconds);
+            }
+            dlclose (library);
+        }
+        lilv_free (binary);
+        lilv_free (bundle);
+        XCloseDisplay (display);
+        XSetErrorHandler (previousHandler);
+    }
+    lilv_uis_free (uis);
+    return result;
 }
 
 bool Instance::restoreState (const std::string& stateFile)

@@ -88,6 +88,19 @@ public:
     // Restores a state file written by saveState(); false when lilv cannot read it.
     bool restoreState (const std::string& stateFile);
 
+    // What openWindow() saw of the plug-in's window.
+    struct Window
+    {
+        bool embedded = false;               // an X window inside the host's, shown
+        int width = 0, height = 0;           // the plug-in's window as the X server has it
+        int askedWidth = 0, askedHeight = 0; // the size it asked the host for
+    };
+
+    // Opens the plug-in's X11 user interface the way a host embeds it (the DSP instance through
+    // instance access, a host window on $DISPLAY as its parent), runs its idle callback for about
+    // `milliseconds`, looks at its window and closes it. Empty when no display or no interface.
+    std::optional<Window> openWindow (int milliseconds);
+
     struct Impl;
     explicit Instance (std::unique_ptr<Impl>);
 
