@@ -100,7 +100,7 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         lastFiredStep = -1;
     }
 
-    const auto transport = beginTransportBlock();
+    const auto transport = beginTransportBlock (frames);
     const MidiMapping mapping{ integerParameter (parameters, "midiChannel"),
                                integerParameter (parameters, "noteBase") };
 

@@ -199,8 +199,9 @@ public:
     void renderSpan (juce::AudioBuffer<float>& buffer, int start, int count);
     void noteOff (int note);
     void fireStep (int step);
-    // Sequencer block set-up (tempo, clock choice, start, jump) and one frame of the running clock.
-    BlockTransport beginTransportBlock();
+    // Sequencer block set-up (tempo, clock choice, start, jump) for a block of `frames` frames, and
+    // one frame of the running clock.
+    BlockTransport beginTransportBlock (int frames);
     void advanceClock (const BlockTransport& transport, int frame);
     // Whether advanceClock() at this frame will fire a step.
     bool clockFiresAt (const BlockTransport& transport, int frame) const;
@@ -243,6 +244,16 @@ public:
     double smoothing = 0.0;  // one-pole factor with a 10 ms time constant
     float smoothingF = 0.0f; // the same in single precision, for gain and pan
     double fadeFrames = 0.0; // length of the one-shot end fade (3 ms) in frames
+
+    // The last host position given, carried forward over the frames played since. Only the LV2
+    // build uses it: LV2 hosts send their position only when the transport does something other
+    // than play on, and the framework's LV2 wrapper answers the play head only in the blocks that
+    // bring one. Audio thread only.
+    struct CarriedPosition
+    {
+        bool valid = false, playing = false;
+        double bpm = 120.0, ppq = 0.0;
+    } carriedPosition;
 
 private:
     void resetDemo (int index);

@@ -30,6 +30,23 @@ HostTransport askHost (juce::AudioPlayHead* head)
     host.playing = position->getIsPlaying();
     return host;
 }
+
+// An LV2 block without the host's position continues the last one given, as the host's clock has
+// run on; a block with one replaces it. The carried position then moves past this block's frames.
+HostTransport carryOver (HostTransport host, TessaroProcessor::CarriedPosition& carried, int frames,
+                         double sampleRate)
+{
+    if (host.ppq.has_value() && host.bpm.has_value())
+        carried = { true, host.playing, *host.bpm, *host.ppq };
+    else if (host.ppq.has_value() || host.bpm.has_value())
+        carried.valid = false;
+    else if (carried.valid)
+        host = { carried.bpm, carried.ppq, carried.playing };
+
+    if (carried.valid && carried.playing)
+        carried.ppq = steptiming::frameBeat (carried.ppq, frames, carried.bpm, sampleRate);
+    return host;
+}
 } // namespace
 
 void TessaroProcessor::stop()
@@ -40,11 +57,13 @@ void TessaroProcessor::stop()
     currentStep = -1;
 }
 
-TessaroProcessor::BlockTransport TessaroProcessor::beginTransportBlock()
+TessaroProcessor::BlockTransport TessaroProcessor::beginTransportBlock (int frames)
 {
     const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
     const double tempo = parameters.getRawParameterValue ("tempo")->load();
-    const auto host = askHost (getPlayHead());
+    auto host = askHost (getPlayHead());
+    if (wrapperType == wrapperType_LV2)
+        host = carryOver (host, carriedPosition, frames, sampleRate);
 
     BlockTransport transport;
     transport.bpm = sync && host.bpm.has_value() ? *host.bpm : tempo;

@@ -1,12 +1,13 @@
 // The LV2 build as an LV2 host sees it: found in the build's bundle by its URI, with the VST3's
 // name, parameters and window, playing notes exactly as the VST3 bundle does, and keeping its state
 // through a host's session file.
+#include "HostState.h"
 #include "Lv2Host.h"
-#include "PluginHost.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -44,8 +45,14 @@ juce::MidiBuffer notesOfBlock (int block, int blockSize)
     return midi;
 }
 
-juce::AudioBuffer<float> renderLv2 (lv2host::Instance& instance, int blocks, int blockSize,
-                                    const std::function<juce::MidiBuffer (int)>& midiOf)
+// The host's position for a block, or none.
+using PositionOf = std::function<std::optional<lv2host::Position> (int block)>;
+
+// Renders `blocks` blocks with the MIDI and host positions given for each.
+juce::AudioBuffer<float> renderLv2 (
+    lv2host::Instance& instance, int blocks, int blockSize,
+    const std::function<juce::MidiBuffer (int)>& midiOf,
+    const PositionOf& positionOf = [] (int) { return std::nullopt; })
 {
     juce::AudioBuffer<float> out (2, blocks * blockSize);
     for (int b = 0; b < blocks; ++b)
@@ -54,11 +61,16 @@ juce::AudioBuffer<float> renderLv2 (lv2host::Instance& instance, int blocks, int
         for (const auto metadata : midiOf (b))
             events.push_back (
                 { (uint32_t)metadata.samplePosition, { metadata.data, metadata.data + metadata.numBytes } });
-        const auto block = instance.run (events, blockSize);
+        const auto block = instance.run (events, blockSize, positionOf (b));
         for (int c = 0; c < 2; ++c)
             out.copyFrom (c, b * blockSize, block[(size_t)c].data(), blockSize);
     }
     return out;
+}
+
+juce::MidiBuffer noMidi (int)
+{
+    return {};
 }
 
 int mismatches (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float tolerance)
@@ -149,8 +161,66 @@ TEST_P (Lv2MatchesVst3, NotesThroughTheAtomInputSoundAsThroughTheVst3Bundle)
     EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
 }
 
+// With Sync DAW on (the default) the sequencer follows the host's position: the demo pattern plays
+// from the LV2 host's time:Position as from the VST3 host's play head.
+TEST_P (Lv2MatchesVst3, ThePatternFollowsTheHostsPositionAsInTheVst3Bundle)
+{
+    const int blockSize = GetParam();
+    const int blocks = 96000 / blockSize; // a bar at 120 BPM
+    auto lv2 = instantiate (blockSize);
+    ASSERT_NE (lv2, nullptr);
+    juce::String error;
+    auto vst3 = pluginhost::load (pluginhost::builtBundle(), rate, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    // Every block says where the host is, as hoststate::render() does for the VST3 bundle.
+    const auto fromLv2 =
+        renderLv2 (*lv2, blocks, blockSize, noMidi,
+                   [blockSize] (int b) {
+                       return lv2host::Position{ (double)(b * blockSize) / rate * 120.0 / 60.0, 120.0, true };
+                   });
+    const auto fromVst3 =
+        hoststate::render (*vst3, 0, blocks, blockSize, rate, [] (int, juce::MidiBuffer&) {});
+
+    EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
+    EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P (Blocks, Lv2MatchesVst3, testing::Values (64, 500, 4000),
                           [] (const auto& p) { return "Block" + std::to_string (p.param); });
+
+// LV2 hosts send their position when the transport starts or jumps, not while it plays on; between
+// their messages the pattern keeps to the host's clock. Here the host starts at the first beat,
+// plays two beats, jumps back and plays two more, and the audio is the VST3 bundle's with the
+// position given at every block. (375-frame blocks keep every position exact.)
+TEST_F (Lv2Bundle, ThePatternKeepsToTheHostBetweenItsPositionMessages)
+{
+    constexpr int blockSize = 375, twoBeats = 128;
+    auto lv2 = instantiate (blockSize);
+    ASSERT_NE (lv2, nullptr);
+    juce::String error;
+    auto vst3 = pluginhost::load (pluginhost::builtBundle(), rate, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    const auto fromLv2 = renderLv2 (*lv2, 2 * twoBeats, blockSize, noMidi,
+                                    [] (int b) -> std::optional<lv2host::Position>
+                                    {
+                                        if (b % twoBeats == 0)
+                                            return lv2host::Position{ 0.0, 120.0, true };
+                                        return std::nullopt;
+                                    });
+    juce::AudioBuffer<float> fromVst3 (2, 2 * twoBeats * blockSize);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const auto part =
+            hoststate::render (*vst3, 0, twoBeats, blockSize, rate, [] (int, juce::MidiBuffer&) {});
+        for (int c = 0; c < 2; ++c)
+            fromVst3.copyFrom (c, pass * part.getNumSamples(), part, c, 0, part.getNumSamples());
+    }
+
+    EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
+    EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
+}
 
 // A host saves the session to a folder and restores it into a new instance: the instance comes
 // back with the parameters set through LV2 and the same document.

@@ -9,6 +9,7 @@
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -317,8 +318,8 @@ struct Instance::Impl
         return ui != nullptr ? std::optional (seen) : std::nullopt;
     }
 
-    // The block's input sequence: parameter changes first, then the MIDI events in order.
-    void forgeInput (const std::vector<MidiEvent>& midi)
+    // The block's input sequence: the position, parameter changes, then the MIDI events in order.
+    void forgeInput (const std::vector<MidiEvent>& midi, const std::optional<Position>& position)
     {
         LV2_Atom_Forge forge;
         lv2_atom_forge_init (&forge, &world.mapFeature);
@@ -326,6 +327,26 @@ struct Instance::Impl
                                    atomIn.size() * sizeof (uint64_t));
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+
+        if (position.has_value())
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, world.map (LV2_TIME__Position));
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__speed));
+            lv2_atom_forge_float (&forge, position->playing ? 1.0f : 0.0f);
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beat));
+            lv2_atom_forge_double (&forge, position->beat);
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__bar));
+            lv2_atom_forge_long (&forge, (int64_t)std::floor (position->beat / 4.0));
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatUnit));
+            lv2_atom_forge_int (&forge, 4);
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatsPerBar));
+            lv2_atom_forge_float (&forge, 4.0f);
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatsPerMinute));
+            lv2_atom_forge_float (&forge, (float)position->bpm);
+            lv2_atom_forge_pop (&forge, &object);
+        }
 
         for (const auto& [id, value] : pendingParameters)
         {
@@ -378,10 +399,11 @@ void Instance::setParameter (const std::string& id, float value)
     impl->pendingParameters.emplace_back (id, value);
 }
 
-std::array<std::vector<float>, 2> Instance::run (const std::vector<MidiEvent>& midi, int frames)
+std::array<std::vector<float>, 2> Instance::run (const std::vector<MidiEvent>& midi, int frames,
+                                                 std::optional<Position> position)
 {
     assert (frames <= impl->blockSize);
-    impl->forgeInput (midi);
+    impl->forgeInput (midi, position);
     lilv_instance_run (impl->instance, (uint32_t)frames);
 
     std::array<std::vector<float>, 2> result;

@@ -49,6 +49,14 @@ struct MidiEvent
     std::vector<uint8_t> bytes;
 };
 
+// The host's transport for one block, sent as a time:Position at its first frame.
+struct Position
+{
+    double beat = 0.0; // quarter notes from the start of the song
+    double bpm = 120.0;
+    bool playing = true;
+};
+
 class Instance;
 
 // A lilv world holding only the given bundle (never copies installed in the user's folders), with
@@ -80,8 +88,10 @@ public:
     // Sets the parameter `id` to its plain value at the start of the next block.
     void setParameter (const std::string& id, float value);
 
-    // Runs one block of `frames` frames (at most the block size) with `midi`; the two channels.
-    std::array<std::vector<float>, 2> run (const std::vector<MidiEvent>& midi, int frames);
+    // Runs one block of `frames` frames (at most the block size) with `midi` and, when given, the
+    // host's position; the two channels.
+    std::array<std::vector<float>, 2> run (const std::vector<MidiEvent>& midi, int frames,
+                                           std::optional<Position> position = {});
 
     // Saves the instance's state as a session file in `directory`; its path, empty on failure.
     std::string saveState (const std::string& directory);
