@@ -35,4 +35,15 @@ PatternDocument readDocument (juce::AudioPluginInstance& instance)
     result.swing = parameter (result.document, "swing", 50.0) / 100.0;
     return result;
 }
+
+PatternDocument readDocument (const Settings& settings, juce::String& error)
+{
+    auto instance = openInstance (settings, error);
+    if (instance == nullptr)
+        return {};
+    auto result = readDocument (*instance);
+    if (!result.document.isValid())
+        error = "The instrument gave no readable state.";
+    return result;
+}
 } // namespace patternrender

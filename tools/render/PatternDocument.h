@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PatternRender.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -21,4 +23,8 @@ struct PatternDocument
 };
 
 PatternDocument readDocument (juce::AudioPluginInstance& instance);
+
+// The document of the instance that render (settings) plays; an invalid document with `error`
+// filled when there is none.
+PatternDocument readDocument (const Settings& settings, juce::String& error);
 } // namespace patternrender

@@ -64,15 +64,9 @@ juce::MidiMessageSequence patternSequence (const Settings& settings, const Patte
 
 bool writeMidi (const Settings& settings, const juce::File& file, juce::String& error)
 {
-    auto instance = open (settings, error);
-    if (instance == nullptr)
-        return false;
-    const auto pattern = readDocument (*instance);
+    const auto pattern = readDocument (settings, error);
     if (!pattern.document.isValid())
-    {
-        error = "The instrument gave no readable state.";
         return false;
-    }
 
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (ticksPerQuarterNote);

@@ -129,3 +129,23 @@ TEST (PatternMidiAndAudio, StepsSoundAtTheirNotesTicks)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (PatternMidiErrors, SayWhyNoFileWasWritten)
+{
+    auto settings = renderfixture::exactSettings();
+    settings.bundle = juce::File ("/nonexistent/Tessaro.vst3");
+    juce::TemporaryFile file (".mid");
+    juce::String error;
+    EXPECT_FALSE (patternrender::writeMidi (settings, file.getFile(), error));
+    EXPECT_TRUE (error.contains ("/nonexistent")) << error;
+    EXPECT_FALSE (file.getFile().exists());
+
+    settings = renderfixture::exactSettings();
+    error.clear();
+    EXPECT_FALSE (patternrender::writeMidi (
+        settings, file.getFile().getChildFile ("missing-folder/pattern.mid"), error));
+    EXPECT_FALSE (error.isEmpty());
+}
+} // namespace

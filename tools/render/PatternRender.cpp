@@ -23,7 +23,7 @@ bool setParameter (juce::AudioPluginInstance& instance, const juce::String& name
 }
 } // namespace
 
-std::unique_ptr<juce::AudioPluginInstance> open (const Settings& settings, juce::String& error)
+std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error)
 {
     if (settings.blockSize < 1 || settings.sampleRate <= 0.0 || settings.tempo <= 0.0 || settings.bars <= 0.0)
     {
@@ -74,7 +74,7 @@ double hostBeat (const Settings& settings, int frame)
 
 juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
 {
-    auto instance = open (settings, error);
+    auto instance = openInstance (settings, error);
     if (instance == nullptr)
         return {};
 

@@ -31,7 +31,7 @@ juce::AudioBuffer<float> render (const Settings& settings, juce::String& error);
 
 // The instance render() plays, ready for its first block: the bundle loaded, the state file (if
 // any) restored, Sync DAW on, the tempo and the swing set. nullptr with `error` filled on failure.
-std::unique_ptr<juce::AudioPluginInstance> open (const Settings& settings, juce::String& error);
+std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error);
 // How many frames render() produces, and the host's position in quarter notes at one of them.
 int totalFrames (const Settings& settings);
 double hostBeat (const Settings& settings, int frame);

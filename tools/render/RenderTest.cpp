@@ -63,7 +63,7 @@ TEST (PatternRender, GivesTheInstanceTheSwingAndTempoAskedFor)
         settings.swing = swing;
         settings.tempo = 97.5;
         juce::String error;
-        auto instance = patternrender::open (settings, error);
+        auto instance = patternrender::openInstance (settings, error);
         ASSERT_NE (instance, nullptr) << error;
         const auto document = patternrender::readDocument (*instance);
         EXPECT_DOUBLE_EQ (document.swing, swing / 100.0);

@@ -34,16 +34,9 @@ bool writeSoloState (juce::ValueTree document, int pad, const juce::File& file)
 bool writeStems (const Settings& settings, const juce::File& directory, juce::Array<juce::File>& written,
                  juce::String& error)
 {
-    auto instance = open (settings, error);
-    if (instance == nullptr)
-        return false;
-    const auto pattern = readDocument (*instance);
-    instance.reset();
+    const auto pattern = readDocument (settings, error);
     if (!pattern.document.isValid())
-    {
-        error = "The instrument gave no readable state.";
         return false;
-    }
     if (!directory.createDirectory())
     {
         error = "Unable to create " + directory.getFullPathName();

@@ -108,3 +108,20 @@ TEST (Stems, AddUpToTheMixOfAQuietProjectAndLeaveOutPadsWithoutSteps)
     EXPECT_LE (largest, tolerance);
 }
 } // namespace
+
+namespace
+{
+TEST (Stems, SayWhyWhenTheFolderCannotBeMade)
+{
+    juce::TemporaryFile blocker;
+    ASSERT_TRUE (blocker.getFile().replaceWithText ("a file, not a folder"));
+    auto settings = renderfixture::exactSettings();
+    settings.bars = 0.25;
+    juce::Array<juce::File> written;
+    juce::String error;
+    EXPECT_FALSE (
+        patternrender::writeStems (settings, blocker.getFile().getChildFile ("stems"), written, error));
+    EXPECT_TRUE (error.contains ("stems")) << error;
+    EXPECT_TRUE (written.isEmpty());
+}
+} // namespace
