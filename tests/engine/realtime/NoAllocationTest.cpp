@@ -118,6 +118,8 @@ class HostPosition : public juce::AudioPlayHead
 public:
     juce::Optional<PositionInfo> getPosition() const override
     {
+        if (!answers)
+            return {};
         PositionInfo info;
         info.setBpm (133.0);
         info.setIsPlaying (playing);
@@ -126,6 +128,7 @@ public:
         return info;
     }
 
+    bool answers = true;
     bool playing = false;
     double ppq = -1.0; // below 0: no position
 };
@@ -179,9 +182,18 @@ void configurePads (TessaroProcessor& processor)
     pads[7].fine = 33.0f;
 }
 
-TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
+// The plug-in's formats run the same processBlock; the LV2 build also carries the host's position
+// over the blocks in which the play head gives none.
+class RealTimeSafety : public testing::TestWithParam<juce::AudioProcessor::WrapperType>
 {
+};
+
+TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (GetParam());
     TessaroProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, GetParam());
     constexpr int blockSize = 256;
     processor.prepareToPlay (48000.0, blockSize);
     processor.install (5, stereoSample (20000));
@@ -228,6 +240,7 @@ TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
             processor.requestedStep = block % 20;
         host.playing = block >= 200 && block % 100 < 80;
         host.ppq = block >= 200 ? (block - 230) * 0.08 : -1.0;
+        host.answers = block % 7 != 3;
 
         counting = true;
         processInRealTime (processor, buffer, midi);
@@ -239,9 +252,15 @@ TEST (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
     processor.setPlayHead (nullptr);
 }
 
+INSTANTIATE_TEST_SUITE_P (Formats, RealTimeSafety,
+                          testing::Values (juce::AudioProcessor::wrapperType_VST3,
+                                           juce::AudioProcessor::wrapperType_LV2),
+                          [] (const auto& p)
+                          { return p.param == juce::AudioProcessor::wrapperType_LV2 ? "LV2" : "VST3"; });
+
 int* volatile sink = nullptr;
 
-TEST (RealTimeSafety, TheCounterSeesAllocationsOnThisThread)
+TEST_F (RealTimeSafety, TheCounterSeesAllocationsOnThisThread)
 {
     counting = true;
     sink = new int (3);
