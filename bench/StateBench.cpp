@@ -83,7 +83,6 @@ juce::MemoryBlock save (TessaroProcessor& processor)
 void restore (TessaroProcessor& processor, const juce::MemoryBlock& document)
 {
     processor.setStateInformation (document.getData(), (int)document.getSize());
-    processor.retainedSamples.clear(); // keeps the benchmark's memory flat across runs
 }
 
 // The peak is measured on one run before the timed ones, which it would slow down.

@@ -1,8 +1,8 @@
 #pragma once
 
-// What both fuzz targets share: JUCE started once, one instrument kept across inputs, and the
-// samples each input installed dropped afterwards, so that memory stays flat over millions of runs
-// (nothing else runs in the process, so nothing can still be playing them).
+// What both fuzz targets share: JUCE started once and one instrument kept across inputs. The
+// instrument lets go of the samples an input replaced when the next one is installed, so memory
+// stays flat over millions of runs.
 #include "engine/Processor.h"
 
 #include <juce_events/juce_events.h>
@@ -15,10 +15,5 @@ inline TessaroProcessor& instrument()
     static TessaroProcessor* processor = new TessaroProcessor();
     juce::ignoreUnused (juce);
     return *processor;
-}
-
-inline void forgetReleasedSamples (TessaroProcessor& processor)
-{
-    processor.retainedSamples.clear();
 }
 } // namespace fuzzing

@@ -31,7 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     library.kit.replaceWithData (data, size);
     juce::String error;
     processor.loadLocalKit (library.kit, error);
-
-    fuzzing::forgetReleasedSamples (processor);
     return 0;
 }

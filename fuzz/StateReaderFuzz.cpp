@@ -44,7 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (processor.padSample (0) == after)
             std::abort(); // the instrument wrote a document it cannot read
     }
-
-    fuzzing::forgetReleasedSamples (processor);
     return 0;
 }

@@ -51,6 +51,8 @@ constexpr BoolField boolFields[] = {
 };
 
 constexpr int32_t resetRate = 0;
+
+constexpr int sweepIntervalMs = 1000;
 } // namespace
 
 std::shared_ptr<const TessaroProcessor::Sample> TessaroProcessor::padSample (int pad) const
@@ -62,10 +64,30 @@ std::shared_ptr<const TessaroProcessor::Sample> TessaroProcessor::padSample (int
 void TessaroProcessor::install (int pad, std::shared_ptr<const Sample> sample)
 {
     jassert (isPadIndex (pad));
-    retainedSamples.push_back (sample);
-    // The exchange hands back the previous pointer, which is released here, after the store.
+    retainedSamples.keep (sample);
+    // The exchange hands back the previous pointer, which is dropped here, after the store.
     auto previous = std::atomic_exchange (&pads[(size_t)pad].sample, std::move (sample));
     previous.reset();
+    retainedSamples.release();
+}
+
+TessaroProcessor::SampleSweep::SampleSweep (RetainedSamples<Sample>& samplesToSweep)
+    : samples (samplesToSweep)
+{
+    // With no message loop (a command-line host, a test) there is no timer; install() still
+    // releases what it replaces.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (sweepIntervalMs);
+}
+
+TessaroProcessor::SampleSweep::~SampleSweep()
+{
+    stopTimer();
+}
+
+void TessaroProcessor::SampleSweep::timerCallback()
+{
+    samples.release();
 }
 
 void TessaroProcessor::resetPadSettings (int pad)

@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "RetainedSamples.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -169,7 +171,8 @@ public:
     // Builds the four rate-mode versions of `audio` (taken over, not copied).
     static std::shared_ptr<const Sample> makeSample (juce::String name, juce::AudioBuffer<float> audio,
                                                      double sourceRate);
-    // Publishes `sample` on `pad` (0..7) and retains it for the processor's lifetime.
+    // Publishes `sample` on `pad` (0..7) and retains it while anything may read it; releases the
+    // samples that nothing holds any more.
     void install (int pad, std::shared_ptr<const Sample> sample);
     // Restores a pad's default settings (rate mode 0) and silences its voices at the next block.
     void resetPadSettings (int pad);
@@ -223,7 +226,9 @@ public:
     std::atomic<float> peakLevel{ 0.0f };     // largest |output| since the editor exchanged it
 
     std::array<Voice, numVoices> voices;
-    std::vector<std::shared_ptr<const Sample>> retainedSamples; // message thread only
+    // Every sample published on a pad, held until nothing else holds it, so that the audio thread
+    // never frees one.
+    RetainedSamples<Sample> retainedSamples;
     juce::AudioFormatManager formatManager;
 
     double sampleRate = 44100.0;
@@ -257,6 +262,17 @@ public:
 
 private:
     void resetDemo (int index);
+
+    // Releases, on the message thread, the samples that voices still played when their pads took
+    // new ones; install() releases the others at once.
+    struct SampleSweep : juce::Timer
+    {
+        explicit SampleSweep (RetainedSamples<Sample>& samplesToSweep);
+        ~SampleSweep() override;
+        void timerCallback() override;
+        RetainedSamples<Sample>& samples;
+    };
+    SampleSweep sampleSweep{ retainedSamples };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroProcessor)
 };

@@ -5,6 +5,8 @@
 #include "NumberReading.h"
 #include "SampleReading.h"
 
+#include <filesystem>
+
 namespace
 {
 constexpr juce::int64 maxKitBytes = 65536;
@@ -28,30 +30,46 @@ const char* const badSize = "Invalid sample size or duration.";
 const char* const readFailed = "Unable to read audio: ";
 } // namespace message
 
-// Nesting depth of the JSON text's arrays and objects, counting brackets outside strings.
-int nestingDepth (const juce::String& text)
+// Whether the framework's JSON parser can read `text` without recursing deeper than maxJsonDepth.
+// The scan follows the parser's reading exactly: strings open with a double or a single quote and
+// close with the same one, a backslash takes the next character with it, and a minus sign takes
+// the next character after any whitespace as its first digit, whatever that character is. So that
+// a quote or a bracket cannot hide there, a minus must be followed by a digit, as in any JSON.
+bool parsesWithinDepth (const juce::String& text)
 {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
+    int depth = 0;
+    juce::juce_wchar quote = 0;
+    bool escaped = false, afterMinus = false;
     for (auto c : text)
     {
-        if (inString)
+        if (quote != 0)
         {
             if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;
-            else if (c == '"')
-                inString = false;
+            else if (c == quote)
+                quote = 0;
+            continue;
         }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = juce::jmax (deepest, ++depth);
+        if (afterMinus)
+        {
+            if (juce::CharacterFunctions::isWhitespace (c))
+                continue;
+            if (!juce::CharacterFunctions::isDigit (c))
+                return false;
+            afterMinus = false;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '-')
+            afterMinus = true;
+        else if ((c == '[' || c == '{') && ++depth > maxJsonDepth)
+            return false;
         else if (c == ']' || c == '}')
             --depth;
     }
-    return deepest;
+    return !afterMinus;
 }
 
 // The file that `path` names below `folder`, with "." and ".." components resolved here rather
@@ -74,6 +92,15 @@ juce::File resolveInside (const juce::File& folder, const juce::String& path)
     return kept.isEmpty() ? juce::File() : folder.getChildFile (kept.joinIntoString ("/"));
 }
 
+// `file` with every symbolic link on its path followed, so that a link inside the library cannot
+// lead out of it; `file` itself when it does not exist (its reading fails later).
+juce::File withLinksResolved (const juce::File& file)
+{
+    std::error_code failed;
+    const auto real = std::filesystem::canonical (file.getFullPathName().toStdString(), failed);
+    return failed ? file : juce::File (juce::String::fromUTF8 (real.c_str()));
+}
+
 bool isKitHeader (const juce::var& kit)
 {
     return kit.isObject() && kit.getProperty ("format", {}).toString() == formatTag &&
@@ -92,8 +119,10 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
         return {};
     }
 
-    const auto file = resolveInside (folder, path);
-    if (file == juce::File() || !file.isAChildOf (folder))
+    const auto named = resolveInside (folder, path);
+    const auto file = withLinksResolved (named);
+    if (named == juce::File() || !named.isAChildOf (folder) ||
+        (file.exists() && !file.isAChildOf (withLinksResolved (folder))))
     {
         error = message::outsideLibrary;
         return {};
@@ -102,7 +131,7 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
     {
-        error = message::unreadable + file.getFileName();
+        error = message::unreadable + named.getFileName();
         return {};
     }
 
@@ -113,13 +142,13 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
     if (outcome != sampleReading::Outcome::read)
     {
         error = outcome == sampleReading::Outcome::outOfLimits ? juce::String (message::badSize)
-                                                               : message::readFailed + file.getFileName();
+                                                               : message::readFailed + named.getFileName();
         return {};
     }
 
     auto name = entry.getProperty ("name", {}).toString().substring (0, maxNameCharacters);
     if (name.isEmpty())
-        name = file.getFileNameWithoutExtension();
+        name = named.getFileNameWithoutExtension();
     return TessaroProcessor::makeSample (name, std::move (audio), reader->sampleRate);
 }
 } // namespace
@@ -133,7 +162,7 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
     }
 
     const auto text = kitFile.loadFileAsString();
-    const auto kit = nestingDepth (text) <= maxJsonDepth ? juce::JSON::parse (text) : juce::var();
+    const auto kit = parsesWithinDepth (text) ? juce::JSON::parse (text) : juce::var();
     if (!isKitHeader (kit))
     {
         error = message::unrecognised;

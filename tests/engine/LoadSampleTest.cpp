@@ -70,7 +70,7 @@ TEST_P (EveryFormat, DecodesOntoThePadWithResetSettings)
     EXPECT_FALSE (processor.pads[4].mute.load());
     EXPECT_EQ (processor.pattern[4].load(), 0x1234);
     EXPECT_EQ (processor.resetPads.load(), 1u << 4);
-    EXPECT_EQ (processor.retainedSamples.back(), s);
+    EXPECT_TRUE (processor.retainedSamples.holds (s));
 
     // The decoded audio is the ramp that was written (lossy Ogg only roughly).
     const float tolerance = format == "Ogg" ? 0.1f : 1.0f / 16384.0f;

@@ -102,29 +102,62 @@ TEST (Pads, ResetOutsideThePadsChangesNothing)
     expectDefaults (processor.pads[0], 1);
 }
 
-TEST (Pads, InstallPublishesAndRetainsEverySample)
+TEST (Pads, InstallPublishesAndHoldsASampleOnce)
 {
     Processor processor;
     auto a = smallSample ("a");
     processor.install (2, a);
+    processor.install (3, a);
     processor.install (2, a);
     EXPECT_EQ (processor.padSample (2), a);
-    ASSERT_EQ (processor.retainedSamples.size(), 10u);
-    EXPECT_EQ (processor.retainedSamples[8], a);
-    EXPECT_EQ (processor.retainedSamples[9], a);
+    EXPECT_TRUE (processor.retainedSamples.holds (a));
+    EXPECT_EQ (processor.retainedSamples.size(), 7u)
+        << "the demo sounds of pads 2 and 3 went; a is held once";
 }
 
-TEST (Pads, ARetainedSampleOutlivesItsPad)
+// Who still holds a replaced sample decides whether the processor lets it go.
+TEST (Pads, AReplacedSampleGoesOnlyWhenNothingElseHoldsIt)
 {
     Processor processor;
+    std::weak_ptr<const Processor::Sample> dropped, copied, onAnotherPad;
+    {
+        auto a = smallSample ("a"), b = smallSample ("b"), c = smallSample ("c");
+        dropped = a;
+        copied = b;
+        onAnotherPad = c;
+        processor.install (1, a);
+        processor.install (2, b);
+        processor.install (3, c);
+        processor.install (4, c);
+    }
+    const auto clipboard = processor.copySound (2);
+    for (int pad = 1; pad <= 3; ++pad)
+        processor.install (pad, smallSample ("new"));
+
+    EXPECT_TRUE (dropped.expired());
+    EXPECT_FALSE (copied.expired()) << "the clipboard holds it";
+    EXPECT_FALSE (onAnotherPad.expired()) << "pad 4 holds it";
+    EXPECT_TRUE (processor.retainedSamples.holds (clipboard.sample));
+}
+
+TEST (Pads, ASampleAVoicePlaysOutlivesItsPadUntilTheVoiceLetsGo)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 512);
     std::weak_ptr<const Processor::Sample> watch;
     {
         auto a = smallSample ("a");
         watch = a;
         processor.install (1, a);
     }
+    processor.trigger (1, 37, 1.0f, false);
     processor.install (1, smallSample ("b"));
-    EXPECT_FALSE (watch.expired());
+    EXPECT_FALSE (watch.expired()) << "the voice still reads it";
+
+    processor.voices[0] = Processor::Voice{}; // as the audio thread reuses the voice
+    EXPECT_FALSE (watch.expired()) << "the audio thread never drops the last reference";
+    EXPECT_EQ (processor.retainedSamples.release(), 1u);
+    EXPECT_TRUE (watch.expired());
 }
 
 TEST (Pads, CopyTakesEverySoundFieldButMuteAndSolo)
@@ -166,7 +199,7 @@ TEST (Pads, PasteCopiesTheSoundAndLeavesMuteSoloAndPattern)
     processor.pasteSound (5, processor.copySound (2));
 
     EXPECT_EQ (processor.padSample (5), processor.padSample (2));
-    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore + 1);
+    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore - 1) << "pad 5's own sample went";
     const auto a = processor.copySound (2), b = processor.copySound (5);
     EXPECT_EQ (b.pitch, a.pitch);
     EXPECT_EQ (b.bendTime, a.bendTime);
@@ -193,7 +226,7 @@ TEST (Pads, ADefaultSoundPastesNothing)
     EXPECT_EQ (processor.retainedSamples.size(), retainedBefore);
 }
 
-TEST (Pads, PastingAPadOntoItselfRetainsOnceMoreAndChangesNothing)
+TEST (Pads, PastingAPadOntoItselfChangesNothing)
 {
     Processor processor;
     setEveryField (processor.pads[6]);
@@ -202,8 +235,8 @@ TEST (Pads, PastingAPadOntoItselfRetainsOnceMoreAndChangesNothing)
 
     processor.pasteSound (6, before);
 
-    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore + 1);
-    EXPECT_EQ (processor.retainedSamples.back(), before.sample);
+    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore);
+    EXPECT_TRUE (processor.retainedSamples.holds (before.sample));
     const auto after = processor.copySound (6);
     EXPECT_EQ (after.sample, before.sample);
     EXPECT_EQ (after.resonance, before.resonance);

@@ -253,6 +253,38 @@ TEST_P (SlowLoop, KeepsCyclingThroughTheWholeLoop)
 INSTANTIATE_TEST_SUITE_P (Voice, SlowLoop, testing::Bool(),
                           [] (const auto& p) { return p.param ? "PingPong" : "Forward"; });
 
+// A sound pasted over a pad leaves the voice that plays the pad's old sample to finish it; the old
+// sample, a megabyte of memory, stays until that voice lets it go.
+TEST_F (Playback, AVoiceFinishesASampleItsPadNoLongerHolds)
+{
+    const int n = 96000;
+    const auto frames = rampFrames (n);
+    load (frames);
+    std::weak_ptr<const TessaroProcessor::Sample> played = processor.padSample (0);
+    processor.trigger (0, 36, 1.0f, false);
+
+    int k = 0;
+    for (; k < 1000; ++k)
+        renderFrame();
+    auto other = processor.copySound (1);
+    processor.pasteSound (0, other);
+    other = {};
+    ASSERT_FALSE (played.expired());
+
+    const double fadeFrames = 0.003 * rate;
+    for (; k < n; ++k)
+    {
+        const float fade = (float)juce::jlimit (0.0, 1.0, (n - k) / 1.0 / fadeFrames);
+        ASSERT_NEAR (renderFrame(), expectedOut (frames[(size_t)k], fade), 1.0e-7f) << "frame " << k;
+    }
+    EXPECT_EQ (renderFrame(), 0.0f);
+    EXPECT_FALSE (voice().active);
+
+    processor.trigger (1, 37, 1.0f, false); // the audio thread reuses the voice
+    processor.retainedSamples.release();
+    EXPECT_TRUE (played.expired());
+}
+
 TEST_F (Playback, NineTriggersInOneBlockTakeOverTheOldestVoice)
 {
     juce::AudioBuffer<float> block (2, 64);

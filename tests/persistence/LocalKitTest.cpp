@@ -132,6 +132,45 @@ TEST_F (LocalKit, TakesSubfoldersNamesAndOneFileForManyPads)
     }
 }
 
+TEST_F (LocalKit, ReadsSingleQuotedValuesAndBracketsInsideStrings)
+{
+    // The parser takes single-quoted values too; brackets, quotes and minus signs inside strings
+    // are text, not structure.
+    const auto text = kitText (0, "{ \"file\": 's0.wav', \"name\": '\"Big\" [kick] {1} \\' -' }")
+                          .replace ("\"s1.wav\" }", "\"s1.wav\", \"name\": \"]]]]}}}}'-\" }");
+    ASSERT_TRUE (load (text)) << error;
+    EXPECT_EQ (processor.padSample (0)->name, "\"Big\" [kick] {1} ' -");
+    EXPECT_EQ (processor.padSample (1)->name, "]]]]}}}}'-");
+}
+
+TEST_F (LocalKit, RefusesLinksThatLeadOutOfTheLibrary)
+{
+    const auto outsideFile = temp.folder.getChildFile ("kick.wav");
+    ASSERT_TRUE (outsideFile.createSymbolicLink (library.getChildFile ("linked.wav"), true));
+    ASSERT_TRUE (temp.folder.createSymbolicLink (library.getChildFile ("elsewhere"), true));
+
+    for (const auto* entry : { "{ \"file\": \"linked.wav\" }", "{ \"file\": \"elsewhere/kick.wav\" }" })
+    {
+        SCOPED_TRACE (entry);
+        EXPECT_FALSE (load (kitText (5, entry)));
+        expectRefused (outside);
+    }
+}
+
+TEST_F (LocalKit, FollowsLinksThatStayInsideTheLibrary)
+{
+    ASSERT_TRUE (
+        library.getChildFile ("s3.wav").createSymbolicLink (library.getChildFile ("alias.wav"), true));
+    const auto linkedLibrary = temp.file ("linked-library");
+    ASSERT_TRUE (library.createSymbolicLink (linkedLibrary, true));
+    linkedLibrary.getChildFile ("my.tsrokit").replaceWithText (kitText (5, "{ \"file\": \"alias.wav\" }"));
+
+    kit = linkedLibrary.getChildFile ("my.tsrokit");
+    ASSERT_TRUE (loadKit()) << error;
+    EXPECT_EQ (processor.padSample (5)->name, "alias");
+    EXPECT_EQ (processor.padSample (5)->buffers[0].getNumSamples(), 330);
+}
+
 TEST_F (LocalKit, UsesALongFileNameUncut)
 {
     const auto longName = juce::String::repeatedString ("f", 100);
@@ -206,6 +245,12 @@ TEST_P (RefusedKits, ChangeNothingAndSayWhy)
 }
 
 const auto entry5 = [] (const juce::String& entry) { return LocalKit::kitText (5, entry); };
+// A kit whose "name" value is `value`, followed by 60,000 opening brackets.
+const auto deepAfter = [] (const juce::String& value)
+{
+    return "{ \"format\": \"tessaro-local-kit\", \"version\": 1, \"name\": [ " + value + ", " +
+           juce::String::repeatedString ("[", 60000);
+};
 
 INSTANTIATE_TEST_SUITE_P (
     Causes, RefusedKits,
@@ -220,6 +265,14 @@ INSTANTIATE_TEST_SUITE_P (
         KitCase{ "versionHuge", LocalKit::kitText().replace ("\"version\": 1", "\"version\": 1e999"),
                  unrecognised },
         KitCase{ "deeplyNested", juce::String::repeatedString ("[", 60000), unrecognised },
+        // Texts that once hid their brackets from the depth check, which then let the parser
+        // recurse until the stack ran out: a double quote inside a single-quoted string, an
+        // escaped quote inside one, and a minus sign that the parser reads as a digit.
+        KitCase{ "bracketsAfterASingleQuotedQuote", deepAfter ("'\"'"), unrecognised },
+        KitCase{ "bracketsAfterAnEscapedQuote", deepAfter ("'\\\"'"), unrecognised },
+        KitCase{ "bracketsAfterAMinusAndAQuote", deepAfter ("-\""), unrecognised },
+        KitCase{ "minusBeforeASpaceAndAQuote", deepAfter ("- \""), unrecognised },
+        KitCase{ "minusAtTheEnd", "[ -", unrecognised },
         KitCase{ "sevenPads", LocalKit::kitText().replace (", { \"file\": \"s7.wav\" }", ""), notEightPads },
         KitCase{ "ninePads",
                  LocalKit::kitText().replace ("\"s7.wav\" }", "\"s7.wav\" }, { \"file\": \"s0.wav\" }"),

@@ -2,6 +2,7 @@
 #include "RawState.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace patternrender
 {
@@ -21,6 +22,49 @@ bool setParameter (juce::AudioPluginInstance& instance, const juce::String& name
     parameter->setValueNotifyingHost (parameter->getValueForText (juce::String (value)));
     return true;
 }
+
+// Whether the instance took `state`. The instrument either reads a document whole or changes
+// nothing, and a VST3 host is not told which; so when the instance comes back as it was, the
+// state is set again over a different starting point: a document that was read ends both times in
+// the same place, one that was refused stays where it started.
+bool takesState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    const auto before = rawstate::get (instance);
+    rawstate::set (instance, state);
+    if (rawstate::get (instance) != before)
+        return true;
+
+    rawstate::set (instance, rawstate::edited (instance,
+                                               [] (juce::ValueTree& document)
+                                               {
+                                                   auto pad = rawstate::padNode (document, 0);
+                                                   pad.setProperty ("pattern", (int)pad["pattern"] ^ 1,
+                                                                    nullptr);
+                                               }));
+    rawstate::set (instance, state);
+    return rawstate::get (instance) == before;
+}
+
+bool restoreState (juce::AudioPluginInstance& instance, const juce::File& file, juce::String& error)
+{
+    juce::MemoryBlock state;
+    if (!file.existsAsFile() || !file.loadFileAsData (state))
+    {
+        error = "Unable to read " + file.getFullPathName();
+        return false;
+    }
+    if (takesState (instance, state))
+        return true;
+
+    // A document's stream opens with its type's name and a zero byte.
+    const juce::MemoryBlock documentType ("TESSARO", 8);
+    const bool isDocument =
+        state.getSize() >= documentType.getSize() &&
+        std::memcmp (state.getData(), documentType.getData(), documentType.getSize()) == 0;
+    error = file.getFullPathName() +
+            (isDocument ? " is damaged: the instrument could not read it." : " is not a Tessaro project.");
+    return false;
+}
 } // namespace
 
 std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error)
@@ -35,16 +79,8 @@ std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& setting
     if (instance == nullptr)
         return {};
 
-    if (settings.state != juce::File())
-    {
-        juce::MemoryBlock state;
-        if (!settings.state.loadFileAsData (state))
-        {
-            error = "Unable to read " + settings.state.getFullPathName();
-            return {};
-        }
-        rawstate::set (*instance, state);
-    }
+    if (settings.state != juce::File() && !restoreState (*instance, settings.state, error))
+        return {};
 
     if (!setParameter (*instance, "Sync DAW", 1.0f, error) ||
         !setParameter (*instance, "Tempo", (float)settings.tempo, error))

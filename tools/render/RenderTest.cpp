@@ -88,6 +88,116 @@ TEST (PatternRender, RefusesSettingsThatCannotRender)
     EXPECT_FALSE (error.isEmpty());
 }
 
+// What the renderer program did with one input file.
+struct Outcome
+{
+    int exitCode = -1;
+    juce::String errors;
+    bool wroteWav = false;
+};
+
+Outcome renderFile (const juce::File& input)
+{
+    juce::TemporaryFile out (".wav");
+    juce::ChildProcess program;
+    const auto started =
+        program.start (juce::StringArray{ TESSARO_RENDER_PROGRAM, input.getFullPathName(), "--bars", "1",
+                                          "--out", out.getFile().getFullPathName() },
+                       juce::ChildProcess::wantStdErr);
+    if (!started)
+        return {};
+    Outcome outcome;
+    outcome.errors = program.readAllProcessOutput();
+    program.waitForProcessToFinish (60000);
+    outcome.exitCode = (int)program.getExitCode();
+    outcome.wroteWav = out.getFile().exists();
+    return outcome;
+}
+
+struct RefusedFile
+{
+    const char* label;
+    std::function<juce::MemoryBlock (const juce::MemoryBlock& project)> contents; // none: no file at all
+    const char* reason;
+};
+
+std::ostream& operator<< (std::ostream& os, const RefusedFile& file)
+{
+    return os << file.label;
+}
+
+class RefusedFiles : public testing::TestWithParam<RefusedFile>
+{
+};
+
+TEST_P (RefusedFiles, EndInAReasonAndAFailureWithNoWav)
+{
+    juce::String error;
+    auto instance = pluginhost::load (pluginhost::builtBundle(), 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    const auto project = rawstate::get (*instance);
+
+    juce::TemporaryFile input (".tsro");
+    if (GetParam().contents)
+    {
+        const auto bytes = GetParam().contents (project);
+        ASSERT_TRUE (input.getFile().create());
+        ASSERT_TRUE (bytes.isEmpty() || input.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const auto outcome = renderFile (input.getFile());
+    EXPECT_EQ (outcome.exitCode, 1);
+    EXPECT_TRUE (outcome.errors.contains (input.getFile().getFullPathName() + GetParam().reason))
+        << outcome.errors;
+    EXPECT_FALSE (outcome.wroteWav);
+}
+
+juce::MemoryBlock truncated (const juce::MemoryBlock& project)
+{
+    return juce::MemoryBlock (project.getData(), project.getSize() / 2);
+}
+
+juce::MemoryBlock textFile (const juce::MemoryBlock&)
+{
+    return juce::MemoryBlock ("just some text\n", 15);
+}
+
+juce::MemoryBlock withAPadMissing (const juce::MemoryBlock& project)
+{
+    auto document = juce::ValueTree::readFromData (project.getData(), project.getSize());
+    document.removeChild (rawstate::padNode (document, 3), nullptr);
+    juce::MemoryOutputStream stream;
+    document.writeToStream (stream);
+    return stream.getMemoryBlock();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Inputs, RefusedFiles,
+    testing::Values (RefusedFile{ "missing", nullptr, "" },
+                     RefusedFile{ "empty", [] (const juce::MemoryBlock&) { return juce::MemoryBlock(); },
+                                  " is not a Tessaro project." },
+                     RefusedFile{ "text", textFile, " is not a Tessaro project." },
+                     RefusedFile{ "truncated", truncated, " is damaged: the instrument could not read it." },
+                     RefusedFile{ "padMissing", withAPadMissing,
+                                  " is damaged: the instrument could not read it." }),
+    [] (const auto& test) { return std::string (test.param.label); });
+
+// A project the same as a fresh instance's is read, though it leaves the instance as it was.
+TEST (PatternRender, RendersAProjectThatEqualsTheFreshInstance)
+{
+    juce::String error;
+    auto instance = pluginhost::load (pluginhost::builtBundle(), 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    const auto project = rawstate::get (*instance);
+    juce::TemporaryFile input (".tsro");
+    ASSERT_TRUE (input.getFile().replaceWithData (project.getData(), project.getSize()));
+
+    auto settings = demoSettings();
+    settings.state = input.getFile();
+    settings.bars = 1.0;
+    EXPECT_EQ (patternrender::render (settings, error).getNumSamples(), barFrames) << error;
+}
+
 TEST (PatternRender, WritesAReadableWav)
 {
     juce::AudioBuffer<float> audio (2, 1000);
