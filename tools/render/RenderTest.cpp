@@ -192,7 +192,7 @@ TEST (PatternRender, RendersAProjectThatEqualsTheFreshInstance)
     juce::TemporaryFile input (".tsro");
     ASSERT_TRUE (input.getFile().replaceWithData (project.getData(), project.getSize()));
 
-    auto settings = demoSettings();
+    auto settings = exactSettings();
     settings.state = input.getFile();
     settings.bars = 1.0;
     EXPECT_EQ (patternrender::render (settings, error).getNumSamples(), barFrames) << error;
