@@ -31,13 +31,14 @@ inline juce::MemoryBlock unwrap (const juce::MemoryBlock& block)
     const juce::String tag ("JUCEPrivateData");
     const auto size = component.getSize();
     const auto tagBytes = (size_t)tag.length();
-    if (size >= tagBytes + 8 &&
+    if (size >= tagBytes + 16 &&
         juce::String ((const char*)component.getData() + size - tagBytes, tagBytes) == tag)
     {
+        // The trailer: an 8-byte zero, the private data, its size in 8 bytes, then the tag.
         juce::int64 privateBytes = 0;
         std::memcpy (&privateBytes, (const char*)component.getData() + size - tagBytes - 8, 8);
-        if (privateBytes >= 0 && (size_t)privateBytes <= size - tagBytes - 8)
-            component.setSize (size - tagBytes - 8 - (size_t)privateBytes);
+        if (privateBytes >= 0 && (size_t)privateBytes <= size - tagBytes - 16)
+            component.setSize (size - tagBytes - 16 - (size_t)privateBytes);
     }
     return component;
 }

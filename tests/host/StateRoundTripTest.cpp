@@ -97,6 +97,20 @@ protected:
     }
 };
 
+// What the test helpers take out of a host's block is the document and nothing of the wrapper's
+// trailer: the document's own stream, byte for byte.
+TEST_F (StateThroughTheBundle, UnwrapsToExactlyTheInstrumentsDocument)
+{
+    auto instance = load();
+    ASSERT_TRUE (instance);
+    const auto bytes = rawstate::get (*instance);
+    const auto document = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+    ASSERT_TRUE (document.hasType ("TESSARO"));
+    juce::MemoryOutputStream rewritten;
+    document.writeToStream (rewritten);
+    EXPECT_EQ (rewritten.getMemoryBlock(), bytes);
+}
+
 TEST_F (StateThroughTheBundle, RestoresInASecondInstanceThatSoundsTheSame)
 {
     auto first = load(), second = load(), fresh = load();
