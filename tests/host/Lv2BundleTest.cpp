@@ -1,6 +1,7 @@
 // The LV2 build as an LV2 host sees it: found in the build's bundle by its URI, with the VST3's
-// name, parameters and window, playing notes exactly as the VST3 bundle does, and keeping its state
-// through a host's session file.
+// name, parameters and window; playing notes and following the host's transport exactly as the
+// VST3 bundle does; opening its editor inside a host window; keeping its state through a host's
+// session file.
 #include "HostState.h"
 #include "Lv2Host.h"
 
