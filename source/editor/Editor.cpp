@@ -29,6 +29,7 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
     setupStripAndSliders();
     setupTransport();
     setupExtended();
+    leaveKeyboardFocusToTheWindow (*this);
 
     setSize (editorlayout::initialWidth, editorlayout::initialHeight);
     resized();
@@ -49,6 +50,19 @@ TessaroEditor::~TessaroEditor()
     for (int k = 0; k < TessaroProcessor::numPads; ++k)
         if (keyHeld[(size_t)k])
             processor.keyboardState.noteOff (1, base + k, 0.0f);
+}
+
+void TessaroEditor::leaveKeyboardFocusToTheWindow (juce::Component& parent)
+{
+    // A control that wants the keyboard focus keeps it after a click, and then the keys that
+    // follow (Return, the arrows) act on it instead of the window. None of them wants it: a
+    // click on one hands the focus up to the window. A slider's text box still takes it while it
+    // is typed into, and removing the box at the end of the edit hands it up the same way.
+    for (auto* child : parent.getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+        leaveKeyboardFocusToTheWindow (*child);
+    }
 }
 
 void TessaroEditor::showPictureThrough (juce::TextButton& button)

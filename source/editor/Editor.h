@@ -158,10 +158,11 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
 
-    // The picture as last drawn at the window's size, so a repaint copies pixels instead of
-    // rescaling 1754 x 897 pixels thirty times a second.
+    // The picture as last drawn at the window's size, in physical pixels, so a repaint copies
+    // pixels instead of rescaling 1754 x 897 pixels.
     juce::Image scaledFacade;
-    float scaledFacadeHeight = -1.0f;
+    int scaledFacadeWidth = 0;
+    float scaledFacadeHeight = -1.0f, scaledFacadeScale = 0.0f;
 
     // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
     // follows it keeps the message instead of the page help text.
@@ -190,6 +191,7 @@ public:
     std::function<double()> tapClock = juce::Time::getMillisecondCounterHiRes;
 
 private:
+    void leaveKeyboardFocusToTheWindow (juce::Component& parent);
     void setupPadsAndGrid();
     void setupStripAndSliders();
     void setupTransport();
