@@ -252,20 +252,26 @@ void TessaroEditor::drawFacade (juce::Graphics& g)
     if (!facadeImage.isValid())
         return;
 
+    // Kept at the physical pixel size the context draws to (twice the window's size on a display
+    // scaled by 2), so copying it is as sharp as stretching the picture itself.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int width = getWidth();
-    if (scaledFacade.getWidth() != width || scaledFacadeHeight != panelHeight)
+    if (scaledFacadeWidth != width || scaledFacadeHeight != panelHeight || scaledFacadeScale != scale)
     {
-        // Drawn once per size with the same fill and stretch a direct draw would use, so the copy
-        // below gives the very pixels of the stretched picture.
-        scaledFacade = juce::Image (juce::Image::RGB, juce::jmax (1, width),
-                                    juce::jmax (1, (int)std::ceil (panelHeight)), true);
+        // Drawn once per size and scale with the same fill and stretch a direct draw would use, so
+        // the copy below gives the very pixels of the stretched picture.
+        scaledFacade = juce::Image (juce::Image::RGB, juce::jmax (1, (int)std::ceil ((float)width * scale)),
+                                    juce::jmax (1, (int)std::ceil (panelHeight * scale)), true);
         juce::Graphics cache (scaledFacade);
+        cache.addTransform (juce::AffineTransform::scale (scale));
         cache.fillAll (juce::Colour (0xff171b17));
         cache.drawImage (facadeImage, juce::Rectangle<float> (0.0f, 0.0f, (float)width, panelHeight),
                          juce::RectanglePlacement::stretchToFit, false);
+        scaledFacadeWidth = width;
         scaledFacadeHeight = panelHeight;
+        scaledFacadeScale = scale;
     }
-    g.drawImageAt (scaledFacade, 0, 0);
+    g.drawImageTransformed (scaledFacade, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void TessaroEditor::drawStepNumbers (juce::Graphics& g)
