@@ -45,6 +45,8 @@ TessaroEditor::~TessaroEditor()
 
     for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
         slider->setLookAndFeel (nullptr);
+    for (auto& pad : padButtons)
+        pad.setLookAndFeel (nullptr);
 
     const int base = noteBase();
     for (int k = 0; k < TessaroProcessor::numPads; ++k)
@@ -81,6 +83,7 @@ void TessaroEditor::setupPadsAndGrid()
     {
         auto& pad = padButtons[(size_t)k];
         addAndMakeVisible (pad);
+        pad.setLookAndFeel (&padLook);
         showPictureThrough (pad);
         pad.setTooltip ("Pad " + juce::String (k + 1) + "  key " + padKeys.substring (k, k + 1) +
                         ". Drop a sample here.");
@@ -342,5 +345,6 @@ void TessaroEditor::resized()
             stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setBounds (
                 (int)(146.0f + (float)s * column), y0 + 156 + t * rowPitch, (int)column - 3, rowPitch - 3);
 
+    fitPadNames();
     layoutExtended();
 }

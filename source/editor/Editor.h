@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../engine/Processor.h"
+#include "PadNameFitting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,11 +60,25 @@ public:
         juce::Image panelPicture; // shares the editor's decoded picture; empty until the panel is set up
     };
 
+    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines broken between
+    // words, in the font height all eight pads share.
+    class PadLook : public juce::LookAndFeel_V4
+    {
+    public:
+        ~PadLook() override;
+        void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted,
+                             bool isDown) override;
+
+        float fontHeight = padname::largestFont;
+    };
+
     //==============================================================================================
     // Pads, grid and display
     void selectPad (int pad);
     void refresh();
     void trigger (int pad, bool down);
+    // Chooses the font height the pad names share, for their current texts and size.
+    void fitPadNames();
 
     // Front panel
     void setupExtended();
@@ -89,6 +104,10 @@ public:
     // The status line's help text for the page shown.
     juce::String pageHelpText() const;
 
+    // Empties the keypad's typed value; once a typed value is gone, the status line shows the
+    // page's help text again instead of asking for ENTER.
+    void clearEntry();
+
     //==============================================================================================
     // Members, in construction order.
 
@@ -107,6 +126,7 @@ public:
     juce::TextButton playHotSpot, stopHotSpot, recordHotSpot;
     DialLook dialLook;
     FaderLook faderLook;
+    PadLook padLook;
 
     // Front panel
     juce::Slider masterDial, panDial, pitchDial, levelDial;
@@ -124,6 +144,7 @@ public:
     bool hasPatternClipboard = false;
     juce::TextButton soundPageButton{ "SOUND" }, sequencePageButton{ "SEQUENCE" };
     std::array<juce::ToggleButton, TessaroProcessor::numPads> muteButtons, soloButtons;
+    juce::Label muteLegend, soloLegend; // "M" and "S" above the two columns of toggles
     std::array<juce::TextButton, 6> transportHotSpots;
     std::array<juce::Label, 14> parameterCaptions;
     juce::Label parameterDisplay;

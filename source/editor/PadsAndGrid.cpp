@@ -61,11 +61,14 @@ void TessaroEditor::selectPad (int pad)
 
 void TessaroEditor::refresh()
 {
+    bool namesChanged = false;
     for (int p = 0; p < TessaroProcessor::numPads; ++p)
     {
         if (auto sample = processor.padSample (p))
         {
-            padButtons[(size_t)p].setButtonText (sample->name.substring (0, 11));
+            const auto name = sample->name.substring (0, 11);
+            namesChanged = namesChanged || padButtons[(size_t)p].getButtonText() != name;
+            padButtons[(size_t)p].setButtonText (name);
             trackButtons[(size_t)p].setButtonText (juce::String (p + 1) + " " +
                                                    sample->name.substring (0, 16));
         }
@@ -76,6 +79,23 @@ void TessaroEditor::refresh()
             stepButtons[(size_t)(p * TessaroProcessor::numSteps + s)].setToggleState (
                 on, juce::dontSendNotification);
         }
+    }
+    if (namesChanged)
+        fitPadNames();
+}
+
+void TessaroEditor::fitPadNames()
+{
+    juce::StringArray names;
+    for (const auto& pad : padButtons)
+        names.add (pad.getButtonText());
+    const auto box = padButtons[0].getLocalBounds().toFloat().reduced (padname::margin);
+    const float height = padname::commonFontHeight (names, box.getWidth(), box.getHeight());
+    if (height != padLook.fontHeight)
+    {
+        padLook.fontHeight = height;
+        for (auto& pad : padButtons)
+            pad.repaint();
     }
 }
 

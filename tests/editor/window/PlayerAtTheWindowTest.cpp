@@ -2,7 +2,7 @@
 // mouse clicks and key presses sent through the X server (XTest), then the instrument's state
 // checked. Without a window manager a new window has no keyboard focus, so every case starts with
 // a click into the window.
-#include "editor/Editor.h"
+#include "editor/EditorFixture.h"
 #include "support/DesktopApplication.h"
 
 #include <gtest/gtest.h>
@@ -158,10 +158,7 @@ TEST_F (PlayerAtTheWindow, DigitsAndReturnTypedAfterAHotSpotApplyTheDigits)
 TEST_F (PlayerAtTheWindow, AnEditedTextBoxGivesTheKeysBackWhenTheEditEnds)
 {
     // A slider's text box takes the keys while it is typed into...
-    juce::Label* box = nullptr;
-    for (auto* child : editor->levelSlider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            box = label;
+    auto* box = editortest::textBoxOf (editor->levelSlider);
     ASSERT_NE (box, nullptr);
     click (*box);
     press (XK_BackSpace);
