@@ -277,10 +277,15 @@ void TessaroEditor::drawFacade (juce::Graphics& g)
     g.drawImageTransformed (scaledFacade, juce::AffineTransform::scale (1.0f / scale));
 }
 
+juce::Rectangle<int> TessaroEditor::stepNumberRow() const
+{
+    return { 146, (int)panelHeight + 140, getWidth() - 166, 15 };
+}
+
 void TessaroEditor::drawStepNumbers (juce::Graphics& g)
 {
     const float column = editorlayout::stepColumnWidth (getWidth());
-    const int y = (int)panelHeight + 140;
+    const int y = stepNumberRow().getY();
     const int current = processor.currentStep.load();
     for (int i = 0; i < TessaroProcessor::numSteps; ++i)
     {
@@ -291,14 +296,24 @@ void TessaroEditor::drawStepNumbers (juce::Graphics& g)
     }
 }
 
+juce::Rectangle<int> TessaroEditor::meterArea() const
+{
+    return { getWidth() - 150, getHeight() - 17, 140, 8 };
+}
+
+std::pair<int, bool> TessaroEditor::drawnMeter() const
+{
+    return { editorlayout::meterWidth (meterLevel), meterLevel > 0.95f };
+}
+
 void TessaroEditor::drawMeter (juce::Graphics& g)
 {
-    const int x = getWidth() - 150;
-    const int y = getHeight() - 17;
+    const auto area = meterArea();
+    const auto [lit, loud] = drawnMeter();
     g.setColour (juce::Colour (0xff1b2517));
-    g.fillRect (x, y, 140, 8);
-    g.setColour (juce::Colour (meterLevel > 0.95f ? 0xffff6655 : 0xffa6d37d));
-    g.fillRect (x, y, editorlayout::meterWidth (meterLevel), 8);
+    g.fillRect (area);
+    g.setColour (juce::Colour (loud ? 0xffff6655 : 0xffa6d37d));
+    g.fillRect (area.withWidth (lit));
 }
 
 void TessaroEditor::resized()

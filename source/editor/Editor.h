@@ -185,6 +185,10 @@ public:
     int scaledFacadeWidth = 0;
     float scaledFacadeHeight = -1.0f, scaledFacadeScale = 0.0f;
 
+    // The step the last tick that moved it saw, so the next tick knows whether the step numbers
+    // need painting again.
+    int tickedStep = -1;
+
     // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
     // follows it keeps the message instead of the page help text.
     bool keepStatusMessage = false;
@@ -235,6 +239,11 @@ private:
     void drawFacade (juce::Graphics& g);
     void drawStepNumbers (juce::Graphics& g);
     void drawMeter (juce::Graphics& g);
+    // Where the step numbers and the meter are drawn, and the meter's lit width and colour (loud
+    // or not) as drawn: what a tick compares to know whether they need painting again.
+    juce::Rectangle<int> stepNumberRow() const;
+    juce::Rectangle<int> meterArea() const;
+    std::pair<int, bool> drawnMeter() const;
     void updateDisplay();
     int noteBase() const;
     void setSyncOff();

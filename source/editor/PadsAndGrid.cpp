@@ -41,6 +41,12 @@ void TessaroEditor::trigger (int pad, bool down)
 
 void TessaroEditor::selectPad (int pad)
 {
+    if (pad != selectedPad)
+    {
+        // The selection frame lies inside the pad it frames: it leaves one pad and reaches another.
+        repaint (padButtons[(size_t)selectedPad].getBounds());
+        repaint (padButtons[(size_t)pad].getBounds());
+    }
     selectedPad = pad;
     const auto& settings = processor.pads[(size_t)pad];
 
@@ -56,7 +62,6 @@ void TessaroEditor::selectPad (int pad)
     loopToggle.setToggleState (settings.loop.load(), juce::dontSendNotification);
 
     syncExtended();
-    repaint();
 }
 
 void TessaroEditor::refresh()
@@ -125,8 +130,21 @@ void TessaroEditor::timerCallback()
 
     updateDisplay();
     syncExtended();
+    const auto meterBefore = drawnMeter();
     meterLevel = juce::jmax (processor.peakLevel.exchange (0.0f), meterLevel * 0.8f);
+    if (drawnMeter() != meterBefore)
+        repaint (meterArea());
     pauseButton.setButtonText (processor.paused ? "RESUME" : "PAUSE");
     refresh();
-    repaint();
+
+    // Only what this tick changed is painted again: the controls above repaint themselves when
+    // their state changes, and the window's own drawing changes only with the step numbers and
+    // the meter. The step row follows the step as it stood at the last tick that moved it, so a
+    // step that moves again while the row is being painted is caught by the next tick.
+    const int step = processor.currentStep.load();
+    if (step != tickedStep)
+    {
+        tickedStep = step;
+        repaint (stepNumberRow());
+    }
 }
