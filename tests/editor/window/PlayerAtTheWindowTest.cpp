@@ -38,6 +38,9 @@ protected:
         editor->setTopLeftPosition (10, 10);
         editor->setVisible (true);
         editor->addToDesktop (0);
+        // A host's or the standalone's window tells its contents of a look change when it is put on
+        // the desktop; controls rebuild parts of themselves then, and must still leave the keys alone.
+        editor->sendLookAndFeelChange();
         runMessageLoopFor (400);
         ASSERT_TRUE (editor->isShowing());
         click (editor->getScreenBounds().getX() + 20, editor->getScreenBounds().getBottom() - 10);
@@ -56,13 +59,13 @@ protected:
     void click (int x, int y, int restMs = 30)
     {
         XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
         runMessageLoopFor (restMs);
         XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
         runMessageLoopFor (restMs);
         XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
         runMessageLoopFor (settleMs);
     }
 
@@ -78,10 +81,10 @@ protected:
         const auto code = XKeysymToKeycode (display, key);
         ASSERT_NE (code, 0);
         XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
         runMessageLoopFor (30);
         XTestFakeKeyEvent (display, code, False, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
         runMessageLoopFor (settleMs);
     }
 
