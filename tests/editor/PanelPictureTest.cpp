@@ -26,9 +26,9 @@ TEST_F (PanelPicture, IsEmbeddedAndSharedThroughTheImageCache)
 // the picture stretched into (0, 0, W, panelHeight) over the background, as sharp as a direct draw.
 TEST_F (PanelPicture, CachedPictureMatchesADirectStretchAtEverySizeAndScale)
 {
-    for (const float scale : { 1.0f, 2.0f })
-        for (auto [width, height] :
-             { std::pair{ 1000, 800 }, std::pair{ 1550, 1200 }, std::pair{ 960, 760 } })
+    // Each size at scale 1 and then 2, so the scale alone changes too.
+    for (auto [width, height] : { std::pair{ 1000, 800 }, std::pair{ 1550, 1200 }, std::pair{ 960, 760 } })
+        for (const float scale : { 1.0f, 2.0f })
         {
             resize (width, height);
             const auto physical = [&] (int logical) { return (int)std::ceil ((float)logical * scale); };
