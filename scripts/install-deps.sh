@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra sox
   liblilv-dev lv2-dev lilv-utils
+  libxtst-dev xdotool
 )
 
 # The real-time sanitizer build of the allocation test is a manual check: its compiler comes

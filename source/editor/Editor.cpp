@@ -29,6 +29,7 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
     setupStripAndSliders();
     setupTransport();
     setupExtended();
+    leaveKeyboardFocusToTheWindow (*this);
 
     setSize (editorlayout::initialWidth, editorlayout::initialHeight);
     resized();
@@ -44,11 +45,26 @@ TessaroEditor::~TessaroEditor()
 
     for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
         slider->setLookAndFeel (nullptr);
+    for (auto& pad : padButtons)
+        pad.setLookAndFeel (nullptr);
 
     const int base = noteBase();
     for (int k = 0; k < TessaroProcessor::numPads; ++k)
         if (keyHeld[(size_t)k])
             processor.keyboardState.noteOff (1, base + k, 0.0f);
+}
+
+void TessaroEditor::leaveKeyboardFocusToTheWindow (juce::Component& parent)
+{
+    // A control that wants the keyboard focus keeps it after a click, and then the keys that
+    // follow (Return, the arrows) act on it instead of the window. None of them wants it: a
+    // click on one hands the focus up to the window. A slider's text box still takes it while it
+    // is typed into, and removing the box at the end of the edit hands it up the same way.
+    for (auto* child : parent.getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+        leaveKeyboardFocusToTheWindow (*child);
+    }
 }
 
 void TessaroEditor::showPictureThrough (juce::TextButton& button)
@@ -67,6 +83,7 @@ void TessaroEditor::setupPadsAndGrid()
     {
         auto& pad = padButtons[(size_t)k];
         addAndMakeVisible (pad);
+        pad.setLookAndFeel (&padLook);
         showPictureThrough (pad);
         pad.setTooltip ("Pad " + juce::String (k + 1) + "  key " + padKeys.substring (k, k + 1) +
                         ". Drop a sample here.");
@@ -238,26 +255,37 @@ void TessaroEditor::drawFacade (juce::Graphics& g)
     if (!facadeImage.isValid())
         return;
 
+    // Kept at the physical pixel size the context draws to (twice the window's size on a display
+    // scaled by 2), so copying it is as sharp as stretching the picture itself.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int width = getWidth();
-    if (scaledFacade.getWidth() != width || scaledFacadeHeight != panelHeight)
+    if (scaledFacadeWidth != width || scaledFacadeHeight != panelHeight || scaledFacadeScale != scale)
     {
-        // Drawn once per size with the same fill and stretch a direct draw would use, so the copy
-        // below gives the very pixels of the stretched picture.
-        scaledFacade = juce::Image (juce::Image::RGB, juce::jmax (1, width),
-                                    juce::jmax (1, (int)std::ceil (panelHeight)), true);
+        // Drawn once per size and scale with the same fill and stretch a direct draw would use, so
+        // the copy below gives the very pixels of the stretched picture.
+        scaledFacade = juce::Image (juce::Image::RGB, juce::jmax (1, (int)std::ceil ((float)width * scale)),
+                                    juce::jmax (1, (int)std::ceil (panelHeight * scale)), true);
         juce::Graphics cache (scaledFacade);
+        cache.addTransform (juce::AffineTransform::scale (scale));
         cache.fillAll (juce::Colour (0xff171b17));
         cache.drawImage (facadeImage, juce::Rectangle<float> (0.0f, 0.0f, (float)width, panelHeight),
                          juce::RectanglePlacement::stretchToFit, false);
+        scaledFacadeWidth = width;
         scaledFacadeHeight = panelHeight;
+        scaledFacadeScale = scale;
     }
-    g.drawImageAt (scaledFacade, 0, 0);
+    g.drawImageTransformed (scaledFacade, juce::AffineTransform::scale (1.0f / scale));
+}
+
+juce::Rectangle<int> TessaroEditor::stepNumberRow() const
+{
+    return { 146, (int)panelHeight + 140, getWidth() - 166, 15 };
 }
 
 void TessaroEditor::drawStepNumbers (juce::Graphics& g)
 {
     const float column = editorlayout::stepColumnWidth (getWidth());
-    const int y = (int)panelHeight + 140;
+    const int y = stepNumberRow().getY();
     const int current = processor.currentStep.load();
     for (int i = 0; i < TessaroProcessor::numSteps; ++i)
     {
@@ -268,14 +296,24 @@ void TessaroEditor::drawStepNumbers (juce::Graphics& g)
     }
 }
 
+juce::Rectangle<int> TessaroEditor::meterArea() const
+{
+    return { getWidth() - 150, getHeight() - 17, 140, 8 };
+}
+
+std::pair<int, bool> TessaroEditor::drawnMeter() const
+{
+    return { editorlayout::meterWidth (meterLevel), meterLevel > 0.95f };
+}
+
 void TessaroEditor::drawMeter (juce::Graphics& g)
 {
-    const int x = getWidth() - 150;
-    const int y = getHeight() - 17;
+    const auto area = meterArea();
+    const auto [lit, loud] = drawnMeter();
     g.setColour (juce::Colour (0xff1b2517));
-    g.fillRect (x, y, 140, 8);
-    g.setColour (juce::Colour (meterLevel > 0.95f ? 0xffff6655 : 0xffa6d37d));
-    g.fillRect (x, y, editorlayout::meterWidth (meterLevel), 8);
+    g.fillRect (area);
+    g.setColour (juce::Colour (loud ? 0xffff6655 : 0xffa6d37d));
+    g.fillRect (area.withWidth (lit));
 }
 
 void TessaroEditor::resized()
@@ -322,5 +360,6 @@ void TessaroEditor::resized()
             stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setBounds (
                 (int)(146.0f + (float)s * column), y0 + 156 + t * rowPitch, (int)column - 3, rowPitch - 3);
 
+    fitPadNames();
     layoutExtended();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../engine/Processor.h"
+#include "PadNameFitting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,11 +60,25 @@ public:
         juce::Image panelPicture; // shares the editor's decoded picture; empty until the panel is set up
     };
 
+    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines broken between
+    // words, in the font height all eight pads share.
+    class PadLook : public juce::LookAndFeel_V4
+    {
+    public:
+        ~PadLook() override;
+        void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted,
+                             bool isDown) override;
+
+        float fontHeight = padname::largestFont;
+    };
+
     //==============================================================================================
     // Pads, grid and display
     void selectPad (int pad);
     void refresh();
     void trigger (int pad, bool down);
+    // Chooses the font height the pad names share, for their current texts and size.
+    void fitPadNames();
 
     // Front panel
     void setupExtended();
@@ -89,6 +104,10 @@ public:
     // The status line's help text for the page shown.
     juce::String pageHelpText() const;
 
+    // Empties the keypad's typed value; once a typed value is gone, the status line shows the
+    // page's help text again instead of asking for ENTER.
+    void clearEntry();
+
     //==============================================================================================
     // Members, in construction order.
 
@@ -107,6 +126,7 @@ public:
     juce::TextButton playHotSpot, stopHotSpot, recordHotSpot;
     DialLook dialLook;
     FaderLook faderLook;
+    PadLook padLook;
 
     // Front panel
     juce::Slider masterDial, panDial, pitchDial, levelDial;
@@ -124,6 +144,7 @@ public:
     bool hasPatternClipboard = false;
     juce::TextButton soundPageButton{ "SOUND" }, sequencePageButton{ "SEQUENCE" };
     std::array<juce::ToggleButton, TessaroProcessor::numPads> muteButtons, soloButtons;
+    juce::Label muteLegend, soloLegend; // "M" and "S" above the two columns of toggles
     std::array<juce::TextButton, 6> transportHotSpots;
     std::array<juce::Label, 14> parameterCaptions;
     juce::Label parameterDisplay;
@@ -158,10 +179,15 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
 
-    // The picture as last drawn at the window's size, so a repaint copies pixels instead of
-    // rescaling 1754 x 897 pixels thirty times a second.
+    // The picture as last drawn at the window's size, in physical pixels, so a repaint copies
+    // pixels instead of rescaling 1754 x 897 pixels.
     juce::Image scaledFacade;
-    float scaledFacadeHeight = -1.0f;
+    int scaledFacadeWidth = 0;
+    float scaledFacadeHeight = -1.0f, scaledFacadeScale = 0.0f;
+
+    // The step the last tick that moved it saw, so the next tick knows whether the step numbers
+    // need painting again.
+    int tickedStep = -1;
 
     // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
     // follows it keeps the message instead of the page help text.
@@ -190,6 +216,7 @@ public:
     std::function<double()> tapClock = juce::Time::getMillisecondCounterHiRes;
 
 private:
+    void leaveKeyboardFocusToTheWindow (juce::Component& parent);
     void setupPadsAndGrid();
     void setupStripAndSliders();
     void setupTransport();
@@ -212,6 +239,11 @@ private:
     void drawFacade (juce::Graphics& g);
     void drawStepNumbers (juce::Graphics& g);
     void drawMeter (juce::Graphics& g);
+    // Where the step numbers and the meter are drawn, and the meter's lit width and colour (loud
+    // or not) as drawn: what a tick compares to know whether they need painting again.
+    juce::Rectangle<int> stepNumberRow() const;
+    juce::Rectangle<int> meterArea() const;
+    std::pair<int, bool> drawnMeter() const;
     void updateDisplay();
     int noteBase() const;
     void setSyncOff();

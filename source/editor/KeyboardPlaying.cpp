@@ -45,7 +45,7 @@ bool TessaroEditor::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::backspaceKey)
     {
-        entryBuffer.clear();
+        clearEntry();
         return true;
     }
 

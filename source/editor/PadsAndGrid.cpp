@@ -41,6 +41,12 @@ void TessaroEditor::trigger (int pad, bool down)
 
 void TessaroEditor::selectPad (int pad)
 {
+    if (pad != selectedPad)
+    {
+        // The selection frame lies inside the pad it frames: it leaves one pad and reaches another.
+        repaint (padButtons[(size_t)selectedPad].getBounds());
+        repaint (padButtons[(size_t)pad].getBounds());
+    }
     selectedPad = pad;
     const auto& settings = processor.pads[(size_t)pad];
 
@@ -56,16 +62,18 @@ void TessaroEditor::selectPad (int pad)
     loopToggle.setToggleState (settings.loop.load(), juce::dontSendNotification);
 
     syncExtended();
-    repaint();
 }
 
 void TessaroEditor::refresh()
 {
+    bool namesChanged = false;
     for (int p = 0; p < TessaroProcessor::numPads; ++p)
     {
         if (auto sample = processor.padSample (p))
         {
-            padButtons[(size_t)p].setButtonText (sample->name.substring (0, 11));
+            const auto name = sample->name.substring (0, 11);
+            namesChanged = namesChanged || padButtons[(size_t)p].getButtonText() != name;
+            padButtons[(size_t)p].setButtonText (name);
             trackButtons[(size_t)p].setButtonText (juce::String (p + 1) + " " +
                                                    sample->name.substring (0, 16));
         }
@@ -76,6 +84,23 @@ void TessaroEditor::refresh()
             stepButtons[(size_t)(p * TessaroProcessor::numSteps + s)].setToggleState (
                 on, juce::dontSendNotification);
         }
+    }
+    if (namesChanged)
+        fitPadNames();
+}
+
+void TessaroEditor::fitPadNames()
+{
+    juce::StringArray names;
+    for (const auto& pad : padButtons)
+        names.add (pad.getButtonText());
+    const auto box = padButtons[0].getLocalBounds().toFloat().reduced (padname::margin);
+    const float height = padname::commonFontHeight (names, box.getWidth(), box.getHeight());
+    if (height != padLook.fontHeight)
+    {
+        padLook.fontHeight = height;
+        for (auto& pad : padButtons)
+            pad.repaint();
     }
 }
 
@@ -105,8 +130,21 @@ void TessaroEditor::timerCallback()
 
     updateDisplay();
     syncExtended();
+    const auto meterBefore = drawnMeter();
     meterLevel = juce::jmax (processor.peakLevel.exchange (0.0f), meterLevel * 0.8f);
+    if (drawnMeter() != meterBefore)
+        repaint (meterArea());
     pauseButton.setButtonText (processor.paused ? "RESUME" : "PAUSE");
     refresh();
-    repaint();
+
+    // Only what this tick changed is painted again: the controls above repaint themselves when
+    // their state changes, and the window's own drawing changes only with the step numbers and
+    // the meter. The step row follows the step as it stood at the last tick that moved it, so a
+    // step that moves again while the row is being painted is caught by the next tick.
+    const int step = processor.currentStep.load();
+    if (step != tickedStep)
+    {
+        tickedStep = step;
+        repaint (stepNumberRow());
+    }
 }

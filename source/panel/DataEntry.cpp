@@ -55,7 +55,7 @@ void TessaroEditor::pressKeypad (int key)
         case panelGeometry::enterKey:
             if (entryBuffer.isNotEmpty())
                 slider.setValue (entryBuffer.getDoubleValue(), juce::sendNotificationSync);
-            entryBuffer.clear();
+            clearEntry();
             break;
         case panelGeometry::previousKey:
         case panelGeometry::nextKey:
@@ -71,6 +71,14 @@ void TessaroEditor::pressKeypad (int key)
         default:
             break;
     }
+}
+
+void TessaroEditor::clearEntry()
+{
+    if (entryBuffer.isEmpty())
+        return;
+    entryBuffer.clear();
+    statusLine.setText (pageHelpText(), juce::dontSendNotification);
 }
 
 void TessaroEditor::installValueTexts()
@@ -96,8 +104,10 @@ void TessaroEditor::installValueTexts()
     for (auto* slider : { &pitchSlider, &levelSlider, &panSlider, &tempoSlider, &swingSlider, &masterSlider })
         slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 120, 19);
 
-    // The attachment installed the parameter's own text.
+    // The attachment installed the parameter's own texts.
     noteBaseSlider.textFromValueFunction = valuetext::firstNote;
+    noteBaseSlider.valueFromTextFunction = [this] (const juce::String& text)
+    { return valuetext::firstNoteValue (text, noteBaseSlider.getRange(), noteBaseSlider.getValue()); };
 
     for (auto* slider : { &pitchSlider, &levelSlider, &panSlider, &tempoSlider, &swingSlider, &masterSlider,
                           &parameterSliders[parameters::sustain], &parameterSliders[parameters::resonance],

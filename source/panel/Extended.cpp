@@ -124,10 +124,25 @@ void TessaroEditor::setupExtended()
         addAndMakeVisible (solo);
         mute.setButtonText ("M");
         solo.setButtonText ("S");
+        mute.setTooltip ("Mute track " + juce::String (k + 1));
+        solo.setTooltip ("Solo track " + juce::String (k + 1));
         mute.onClick = [this, k]
         { processor.pads[(size_t)k].mute = muteButtons[(size_t)k].getToggleState(); };
         solo.onClick = [this, k]
         { processor.pads[(size_t)k].solo = soloButtons[(size_t)k].getToggleState(); };
+    }
+
+    // The toggles are too narrow for their own texts: the column heads say which is which.
+    for (auto [legend, text, tooltip] :
+         { std::tuple{ &muteLegend, "M", "Mute" }, std::tuple{ &soloLegend, "S", "Solo" } })
+    {
+        addAndMakeVisible (*legend);
+        legend->setText (text, juce::dontSendNotification);
+        legend->setTooltip (tooltip);
+        legend->setFont (juce::Font (10.0f));
+        legend->setJustificationType (juce::Justification::centred);
+        legend->setBorderSize ({});
+        legend->setColour (juce::Label::textColourId, juce::Colour (0xffa8ae9c));
     }
 
     showPictureKeys (hotSpots, hotSpotTooltips, &TessaroEditor::runHotSpot);
@@ -366,7 +381,7 @@ void TessaroEditor::showPage (bool sound)
 void TessaroEditor::focusParameter (juce::Slider& slider, juce::String displayName)
 {
     focusedSlider = &slider;
-    entryBuffer.clear();
+    clearEntry();
     parameterDisplay.setText (displayName, juce::dontSendNotification);
     dataEntryFader.setValue (slider.valueToProportionOfLength (slider.getValue()) * 99.0,
                              juce::dontSendNotification);

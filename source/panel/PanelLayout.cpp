@@ -9,6 +9,7 @@ constexpr int transportRowTop = 85;
 constexpr int transportRowHeight = 25;
 constexpr int statusLineTop = 115;
 constexpr int gridTop = 156;
+constexpr int legendTop = 140; // the row of the step numbers, above the mute and solo toggles
 constexpr int soundGridCaptionTop = 143;
 constexpr int soundGridSliderTop = 157;
 constexpr int soundGridRowPitch = 49;
@@ -81,6 +82,10 @@ void TessaroEditor::layoutExtended()
     sequencePageButton.setToggleState (!soundPage, juce::dontSendNotification);
 
     const int rowPitch = editorlayout::gridRowPitch (height, y0);
+    muteLegend.setBounds (98, y0 + legendTop, 22, 15);
+    soloLegend.setBounds (121, y0 + legendTop, 22, 15);
+    muteLegend.setVisible (!soundPage);
+    soloLegend.setVisible (!soundPage);
     for (int t = 0; t < TessaroProcessor::numPads; ++t)
     {
         const int y = y0 + gridTop + t * rowPitch;

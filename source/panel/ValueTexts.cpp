@@ -45,4 +45,19 @@ juce::String firstNote (double value)
 {
     return "Pad 1: note " + juce::String ((int)value);
 }
+
+double firstNoteValue (const juce::String& text, juce::Range<double> range, double current)
+{
+    int end = text.length();
+    while (end > 0 && !juce::CharacterFunctions::isDigit (text[end - 1]))
+        --end;
+    if (end == 0)
+        return current;
+    int start = end;
+    while (start > 0 && juce::CharacterFunctions::isDigit (text[start - 1]))
+        --start;
+    const bool negative = start > 0 && text[start - 1] == '-';
+    const double number = text.substring (start, end).getDoubleValue();
+    return range.clipValue (negative ? -number : number);
+}
 } // namespace valuetext

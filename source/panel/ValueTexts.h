@@ -18,4 +18,7 @@ double panValue (const juce::String& text);
 
 // "Pad 1: note 36".
 juce::String firstNote (double value);
+// The last whole number in the text (so "Pad 1: note 40" and "40" both read 40), limited to
+// `range`; `current` when the text holds no number.
+double firstNoteValue (const juce::String& text, juce::Range<double> range, double current);
 } // namespace valuetext

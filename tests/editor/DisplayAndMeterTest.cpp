@@ -1,5 +1,6 @@
 // The timer tick: pad lights, the hardware-style display, the level meter and what paint draws.
 #include "EditorFixture.h"
+#include "support/RepaintRecorder.h"
 
 namespace
 {
@@ -173,4 +174,104 @@ TEST_F (DisplayAndMeter, SelectionFrameFollowsTheSelectedPad)
     EXPECT_EQ (framePixel (withLast, 3), framePixel (withFirst, 3));
     EXPECT_GT (framePixel (withLast, 7).getBrightness(), framePixel (withLast, 3).getBrightness());
 }
+
+// A tick paints again only what it changed, as the window's peer paints the areas asked for; the
+// window must then look exactly as if all of it had been painted. Each change is followed by two
+// ticks: the one that shows it and the one after (a pad light goes out, the meter falls).
+struct TickChange
+{
+    const char* what;
+    std::function<void (TessaroEditor&, TessaroProcessor&)> change;
+};
+
+std::ostream& operator<< (std::ostream& out, const TickChange& c)
+{
+    return out << c.what;
+}
+
+class PartialRepaint : public DisplayAndMeter, public testing::WithParamInterface<TickChange>
+{
+protected:
+    void SetUp() override
+    {
+        DisplayAndMeter::SetUp();
+        editor->setVisible (true);
+        dirty = &RepaintRecorder::attachTo (*editor);
+        tick();
+        screen = wholeWindow();
+        dirty->take();
+    }
+
+    juce::Image wholeWindow()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true,
+                           juce::SoftwareImageType());
+        RepaintRecorder::paintRegion (*editor, image, juce::RectangleList<int> (editor->getLocalBounds()));
+        return image;
+    }
+
+    // Paints what the last changes asked for onto `screen`; returns how many pixels differ from a
+    // paint of the whole window.
+    int pixelsOffAfterPartialPaint()
+    {
+        RepaintRecorder::paintRegion (*editor, screen, dirty->take());
+        const auto whole = wholeWindow();
+        int off = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                off += screen.getPixelAt (x, y) != whole.getPixelAt (x, y);
+        return off;
+    }
+
+    RepaintRecorder* dirty = nullptr;
+    juce::Image screen;
+};
+
+TEST_F (PartialRepaint, AnIdleTickPaintsNothing)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        tick();
+        EXPECT_TRUE (dirty->take().isEmpty()) << "tick " << i;
+    }
+}
+
+TEST_P (PartialRepaint, WindowLooksAsIfWhollyRepainted)
+{
+    GetParam().change (*editor, *processor);
+    for (int t = 0; t < 2; ++t)
+    {
+        tick();
+        EXPECT_EQ (pixelsOffAfterPartialPaint(), 0) << "tick " << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Changes, PartialRepaint,
+    testing::Values (
+        TickChange{ "pads hit", [] (TessaroEditor&, TessaroProcessor& p) { p.triggeredPads = 0b10000101; } },
+        TickChange{ "step moves", [] (TessaroEditor&, TessaroProcessor& p) { p.currentStep = 5; } },
+        TickChange{ "loud peak", [] (TessaroEditor&, TessaroProcessor& p) { p.peakLevel = 0.97f; } },
+        TickChange{ "pattern edited elsewhere",
+                    [] (TessaroEditor&, TessaroProcessor& p) { p.pattern[2].fetch_xor (0x0110); } },
+        TickChange{ "pad setting changed elsewhere",
+                    [] (TessaroEditor&, TessaroProcessor& p) { p.pads[0].pitch = 5.0f; } },
+        TickChange{ "track muted elsewhere",
+                    [] (TessaroEditor&, TessaroProcessor& p) { p.pads[3].mute = true; } },
+        TickChange{ "new sample on a pad",
+                    [] (TessaroEditor&, TessaroProcessor& p)
+                    {
+                        juce::AudioBuffer<float> audio (1, 4410);
+                        audio.clear();
+                        p.install (
+                            1, TessaroProcessor::makeSample ("Long Snare Name", std::move (audio), 44100.0));
+                    } },
+        TickChange{ "playing and paused",
+                    [] (TessaroEditor&, TessaroProcessor& p)
+                    {
+                        p.playing = true;
+                        p.paused = true;
+                    } },
+        TickChange{ "value typed", [] (TessaroEditor& e, TessaroProcessor&) { e.pressKeypad (4); } },
+        TickChange{ "other pad selected", [] (TessaroEditor& e, TessaroProcessor&) { e.selectPad (5); } }));
 } // namespace

@@ -1,18 +1,13 @@
 #pragma once
 
 #include "editor/Editor.h"
+#include "support/DesktopApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own single step of the message loop (what its modal loops use).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace editortest
 {
@@ -32,6 +27,15 @@ inline void runMessageLoop()
     while (juce::dispatchNextMessageOnSystemQueue (true))
     {
     }
+}
+
+// The text box a slider shows its value in and the user types into.
+inline juce::Label* textBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
 }
 
 struct Note

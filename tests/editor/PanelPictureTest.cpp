@@ -21,33 +21,49 @@ TEST_F (PanelPicture, IsEmbeddedAndSharedThroughTheImageCache)
     EXPECT_EQ (editor->faderLook.panelPicture, editor->facadeImage);
 }
 
-// The window keeps the picture scaled to its size; every repaint must still give exactly the
-// pixels of the picture stretched into (0, 0, W, panelHeight) over the background.
-TEST_F (PanelPicture, CachedPictureMatchesADirectStretchAtEverySize)
+// The window keeps the picture scaled to its size, at the physical pixel size it is drawn to (on
+// a display scaled by 2, twice the window's size); every repaint must still give the pixels of
+// the picture stretched into (0, 0, W, panelHeight) over the background, as sharp as a direct draw.
+TEST_F (PanelPicture, CachedPictureMatchesADirectStretchAtEverySizeAndScale)
 {
+    // Each size at scale 1 and then 2, so the scale alone changes too.
     for (auto [width, height] : { std::pair{ 1000, 800 }, std::pair{ 1550, 1200 }, std::pair{ 960, 760 } })
-    {
-        resize (width, height);
-        juce::Image painted (juce::Image::ARGB, width, height, true);
+        for (const float scale : { 1.0f, 2.0f })
         {
-            juce::Graphics g (painted);
-            editor->paint (g);
+            resize (width, height);
+            const auto physical = [&] (int logical) { return (int)std::ceil ((float)logical * scale); };
+            juce::Image painted (juce::Image::ARGB, physical (width), physical (height), true);
+            // The first paint makes the cached picture, the second reuses it.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                juce::Graphics g (painted);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                editor->paint (g);
+            }
+            juce::Image direct (juce::Image::ARGB, physical (width), physical (height), true);
+            {
+                juce::Graphics g (direct);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.fillAll (juce::Colour (0xff171b17));
+                g.drawImage (editor->facadeImage,
+                             juce::Rectangle<float> (0.0f, 0.0f, (float)width, editor->panelHeight),
+                             juce::RectanglePlacement::stretchToFit, false);
+            }
+            const auto frame =
+                (editor->padButtons[(size_t)editor->selectedPad].getBounds().expanded (1).toFloat() * scale)
+                    .getSmallestIntegerContainer();
+            int differing = 0;
+            for (int y = 0; y < (int)(editor->panelHeight * scale); y += 3)
+                for (int x = 0; x < painted.getWidth(); x += 3)
+                    if (!frame.contains (x, y))
+                    {
+                        const auto a = painted.getPixelAt (x, y), b = direct.getPixelAt (x, y);
+                        const int most = juce::jmax (std::abs (a.getRed() - b.getRed()),
+                                                     std::abs (a.getGreen() - b.getGreen()),
+                                                     std::abs (a.getBlue() - b.getBlue()));
+                        differing += most > 1;
+                    }
+            EXPECT_EQ (differing, 0) << width << "x" << height << " at scale " << scale;
         }
-        juce::Image direct (juce::Image::ARGB, width, height, true);
-        {
-            juce::Graphics g (direct);
-            g.fillAll (juce::Colour (0xff171b17));
-            g.drawImage (editor->facadeImage,
-                         juce::Rectangle<float> (0.0f, 0.0f, (float)width, editor->panelHeight),
-                         juce::RectanglePlacement::stretchToFit, false);
-        }
-        const auto pad = editor->padButtons[(size_t)editor->selectedPad].getBounds().expanded (1);
-        int differing = 0;
-        for (int y = 0; y < (int)editor->panelHeight; y += 3)
-            for (int x = 0; x < width; x += 3)
-                if (!pad.contains (x, y))
-                    differing += painted.getPixelAt (x, y) != direct.getPixelAt (x, y);
-        EXPECT_EQ (differing, 0) << width << "x" << height;
-    }
 }
 } // namespace

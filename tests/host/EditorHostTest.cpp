@@ -1,33 +1,17 @@
 // The plug-in's window as a DAW opens and closes it.
 #include "PluginHost.h"
+#include "support/DesktopApplication.h"
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-// A DAW is an application of its own. Saying so makes the host side of JUCE set up X the way an
-// application does (thread support, an error handler that tolerates a display without a window
-// manager, as under Xvfb); without it the first window property the server lacks ends the process.
+// A DAW is an application of its own.
 const bool hostIsAnApplication = []
 {
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    actAsDesktopApplication();
     return true;
 }();
-
-// Runs the host's message loop for a while, so the plug-in's window gets its events and its
-// 30-per-second timer fires a few times.
-void runMessageLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
 
 class EditorInHost : public testing::Test
 {

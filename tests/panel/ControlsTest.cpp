@@ -131,6 +131,22 @@ TEST_F (PanelControls, TogglesStoreFlags)
     EXPECT_TRUE (processor->pads[7].solo);
 }
 
+// The toggles are too narrow to show their own letters: the column heads and the tooltips name
+// them.
+TEST_F (PanelControls, MuteAndSoloColumnsAreNamed)
+{
+    EXPECT_EQ (editor->muteLegend.getText(), "M");
+    EXPECT_EQ (editor->soloLegend.getText(), "S");
+    EXPECT_EQ (editor->muteLegend.getX(), editor->muteButtons[0].getX());
+    EXPECT_EQ (editor->soloLegend.getX(), editor->soloButtons[0].getX());
+    EXPECT_LT (editor->muteLegend.getBottom(), editor->muteButtons[0].getY() + 1);
+    for (int k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (editor->muteButtons[(size_t)k].getTooltip(), "Mute track " + juce::String (k + 1));
+        EXPECT_EQ (editor->soloButtons[(size_t)k].getTooltip(), "Solo track " + juce::String (k + 1));
+    }
+}
+
 TEST_F (PanelControls, MidiChannelBoxIsTheParameter)
 {
     EXPECT_EQ (editor->midiChannelBox.getNumItems(), 17);

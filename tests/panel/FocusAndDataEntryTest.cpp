@@ -166,6 +166,24 @@ TEST_F (DataEntry, EnterStoresIntoThePad)
     EXPECT_FLOAT_EQ (pad().end.load(), 0.001f);
 }
 
+// Once the typed value is applied or thrown away, the status line stops asking for ENTER.
+TEST_F (DataEntry, StatusLineShowsThePageHelpOnceTheTypedValueIsGone)
+{
+    const std::function<void()> endings[] = {
+        [this] { editor->pressKeypad (panelGeometry::enterKey); },
+        [this] { editor->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)); },
+        [this] { editor->pressKeypad (panelGeometry::nextKey); },
+    };
+    for (size_t e = 0; e < std::size (endings); ++e)
+    {
+        type ({ 1, 5 });
+        ASSERT_EQ (editor->statusLine.getText(), "Value: 15 / ENTER to apply");
+        endings[e]();
+        EXPECT_TRUE (editor->entryBuffer.isEmpty()) << e;
+        EXPECT_EQ (editor->statusLine.getText(), editor->pageHelpText()) << e;
+    }
+}
+
 TEST_F (DataEntry, EnterWithNothingTypedChangesNothing)
 {
     editor->statusLine.setText ("before", juce::dontSendNotification);

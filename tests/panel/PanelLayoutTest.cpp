@@ -40,6 +40,8 @@ TEST_P (PanelLayout, ControlsOverThePictureAndRowsBeneathIt)
     EXPECT_EQ (e.playButton.getBounds(), Rectangle<int> (10, c.y0 + 85, 53, 25));
     EXPECT_EQ (e.pasteSoundButton.getBounds(), Rectangle<int> (775, c.y0 + 85, 85, 25));
     EXPECT_EQ (e.statusLine.getBounds(), Rectangle<int> (10, c.y0 + 115, c.width - 20, 22));
+    EXPECT_EQ (e.muteLegend.getBounds(), Rectangle<int> (98, c.y0 + 140, 22, 15));
+    EXPECT_EQ (e.soloLegend.getBounds(), Rectangle<int> (121, c.y0 + 140, 22, 15));
     for (int t = 0; t < 8; ++t)
     {
         const int y = c.y0 + 156 + 17 * t;
@@ -106,6 +108,7 @@ Pages pagesOf (TessaroEditor& e)
         p.sequence.insert (p.sequence.end(), { &e.trackButtons[t], &e.muteButtons[t], &e.soloButtons[t] });
     for (auto& step : e.stepButtons)
         p.sequence.push_back (&step);
+    p.sequence.insert (p.sequence.end(), { &e.muteLegend, &e.soloLegend });
     for (size_t i = 0; i < 14; ++i)
         p.sound.insert (p.sound.end(), { &e.parameterSliders[i], &e.parameterCaptions[i] });
     p.sound.insert (p.sound.end(), { &e.pingPongToggle, &e.gateToggle, &e.filterToggle, &e.midiChannelBox,
@@ -131,7 +134,7 @@ void expectShown (const std::vector<juce::Component*>& components, bool shown, c
 TEST_F (PanelLayout, PageButtonsSwitchExactlyThePagesWidgets)
 {
     const auto pages = pagesOf (*editor);
-    EXPECT_EQ (pages.sequence.size(), 8u + 16u + 128u);
+    EXPECT_EQ (pages.sequence.size(), 8u + 16u + 128u + 2u);
     expectShown (pages.sequence, true, "SEQUENCE page");
     expectShown (pages.sound, false, "SOUND page");
     expectShown (pages.always, true, "panel");

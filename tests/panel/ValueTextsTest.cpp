@@ -88,6 +88,23 @@ TEST (FirstNoteText, NamesThePadOneNote)
     EXPECT_EQ (valuetext::firstNote (60.9), "Pad 1: note 60");
 }
 
+class FirstNoteParsing : public testing::TestWithParam<ParseCase>
+{
+};
+
+// The box shows "Pad 1: note 36": whether the user types over all of it or edits only the
+// number, the last whole number is what was meant, limited to the parameter's 0 to 120.
+TEST_P (FirstNoteParsing, ReadsTheLastWholeNumberWithinTheRange)
+{
+    EXPECT_DOUBLE_EQ (valuetext::firstNoteValue (GetParam().text, { 0.0, 120.0 }, 36.0), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P (Examples, FirstNoteParsing,
+                          testing::Values (ParseCase{ "40", 40.0 }, ParseCase{ "Pad 1: note 48", 48.0 },
+                                           ParseCase{ "Pad 1: note 36 60", 60.0 }, ParseCase{ " 7 ", 7.0 },
+                                           ParseCase{ "note 200", 120.0 }, ParseCase{ "-5", 0.0 },
+                                           ParseCase{ "note", 36.0 }, ParseCase{ "", 36.0 }));
+
 class SliderTexts : public editortest::EditorTest
 {
 };
@@ -113,6 +130,20 @@ TEST_F (SliderTexts, SlidersShowAndAcceptTheirTexts)
     EXPECT_EQ (e.noteBaseSlider.getTextBoxWidth(), 140);
     EXPECT_EQ (e.levelSlider.getTextBoxWidth(), 120);
     EXPECT_EQ (e.parameterSliders[0].getTextBoxWidth(), 112);
+}
+
+// Typing into the first-note box as the user does: the text box's label takes the text.
+TEST_F (SliderTexts, FirstNoteTypedIntoTheBoxReachesTheParameter)
+{
+    auto* box = editortest::textBoxOf (editor->noteBaseSlider);
+    ASSERT_NE (box, nullptr);
+    for (auto [typed, note] : { std::pair{ "40", 40.0f }, std::pair{ "Pad 1: note 52", 52.0f },
+                                std::pair{ "Pad 1: note 400", 120.0f }, std::pair{ "none", 120.0f } })
+    {
+        box->setText (typed, juce::sendNotificationSync);
+        EXPECT_EQ (parameter ("noteBase"), note) << typed;
+        EXPECT_EQ (box->getText(), "Pad 1: note " + juce::String ((int)note));
+    }
 }
 
 TEST_F (SliderTexts, FirstNoteTextFollowsTheParameter)
