@@ -29,6 +29,7 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
     setupStripAndSliders();
     setupTransport();
     setupExtended();
+    setupEditSteps();
 
     setSize (editorlayout::initialWidth, editorlayout::initialHeight);
     resized();

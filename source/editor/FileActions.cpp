@@ -58,6 +58,8 @@ Completion withChosenFile (void (TessaroEditor::*action) (const juce::File&))
 
 void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
 {
+    // Every pad loaded is one step, however many files, and also when a later file fails.
+    processor.history.begin();
     int imported = 0;
     for (const auto& path : paths)
     {
@@ -69,11 +71,13 @@ void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
         if (!processor.loadSample (startPad + imported, juce::File (path), error))
         {
             // The pads loaded so far keep their samples.
+            processor.history.end ("import samples");
             statusLine.setText (error, juce::dontSendNotification);
             return;
         }
         ++imported;
     }
+    processor.history.end ("import samples");
 
     selectPad (startPad);
     refresh();
@@ -133,7 +137,9 @@ void TessaroEditor::chooseProjectToOpen()
 void TessaroEditor::loadKitFrom (const juce::File& kit)
 {
     juce::String error;
-    if (!processor.loadLocalKit (kit, error))
+    bool loaded = false;
+    processor.history.edit ("load kit", [&] { loaded = processor.loadLocalKit (kit, error); });
+    if (!loaded)
     {
         statusLine.setText (error, juce::dontSendNotification);
         return;
@@ -152,7 +158,10 @@ void TessaroEditor::saveProjectTo (const juce::File& chosen)
 
 void TessaroEditor::openProjectFrom (const juce::File& project)
 {
-    const bool loaded = processor.loadProject (project);
+    bool loaded = false;
+    processor.history.edit (
+        "open project", [&] { loaded = processor.loadProject (project); },
+        EditHistory::Scope::withParameters);
     statusLine.setText (loaded ? "Project loaded." : "Invalid project.", juce::dontSendNotification);
     // A failed open changes nothing, but the window shows whatever the instrument holds either way.
     selectPad (selectedPad);
