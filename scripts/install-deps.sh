@@ -13,6 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra sox
+  libxtst-dev xdotool
 )
 
 # The real-time sanitizer build of the allocation test is a manual check: its compiler comes
