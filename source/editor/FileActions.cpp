@@ -58,26 +58,25 @@ Completion withChosenFile (void (TessaroEditor::*action) (const juce::File&))
 
 void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
 {
-    // Every pad loaded is one step, however many files, and also when a later file fails.
-    processor.history.begin();
     int imported = 0;
-    for (const auto& path : paths)
-    {
-        // An import never wraps round to the first pad; the files left over are ignored.
-        if (startPad + imported >= TessaroProcessor::numPads)
-            break;
-
-        juce::String error;
-        if (!processor.loadSample (startPad + imported, juce::File (path), error))
+    juce::String error;
+    // The pads one import loads are one step, also when a later file fails.
+    processor.history.edit (
+        "import samples",
+        [&]
         {
-            // The pads loaded so far keep their samples.
-            processor.history.end ("import samples");
-            statusLine.setText (error, juce::dontSendNotification);
-            return;
-        }
-        ++imported;
+            // An import never wraps round to the first pad; the files left over are ignored.
+            const int count = juce::jmin (paths.size(), TessaroProcessor::numPads - startPad);
+            while (imported < count &&
+                   processor.loadSample (startPad + imported, juce::File (paths[imported]), error))
+                ++imported;
+        });
+    if (error.isNotEmpty())
+    {
+        // The pads loaded so far keep their samples.
+        statusLine.setText (error, juce::dontSendNotification);
+        return;
     }
-    processor.history.end ("import samples");
 
     selectPad (startPad);
     refresh();

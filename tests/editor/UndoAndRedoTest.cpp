@@ -114,6 +114,11 @@ struct KindOfStep
     std::function<void (Context&)> edit;
 };
 
+void PrintTo (const KindOfStep& kind, std::ostream* out)
+{
+    *out << kind.label;
+}
+
 void nothing (Context&) {}
 
 const KindOfStep kindsOfStep[] = {
@@ -280,6 +285,16 @@ TEST_F (UndoAndRedo, FailedLoadsAndUnchangedValuesMakeNoStep)
     editor->importFiles ({ folder.file ("absent.wav").getFullPathName() }, 0);
     drag (editor->pitchSlider, { editor->pitchSlider.getValue() });
     EXPECT_EQ (processor->history.size(), 0u);
+}
+
+TEST_F (UndoAndRedo, AnImportThatFailsPartWayIsOneStepOfThePadsItLoaded)
+{
+    const auto before = instrumentOf (*processor);
+    editor->importFiles ({ sampleFile (folder, "good"), folder.file ("absent.wav").getFullPathName() }, 6);
+    ASSERT_EQ (processor->padSample (6)->name, "good");
+    EXPECT_EQ (processor->history.size(), 1u);
+    press (undoKey);
+    EXPECT_EQ (instrumentOf (*processor), before);
 }
 
 TEST_F (UndoAndRedo, AHostParameterIsLeftToTheHostsOwnUndo)
