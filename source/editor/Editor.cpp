@@ -29,6 +29,7 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
     setupStripAndSliders();
     setupTransport();
     setupExtended();
+    setupEditSteps();
     leaveKeyboardFocusToTheWindow (*this);
 
     setSize (editorlayout::initialWidth, editorlayout::initialHeight);

@@ -97,6 +97,10 @@ public:
     void clearTrack();
     void copyOrPastePattern();
 
+    // Undo and redo of the instrument's own edits, with what was undone or redone on the status
+    // line.
+    void undoOrRedo (bool undo);
+
     // A button over a key of the picture: the picture shows, with the framework's hover and press
     // shading over it.
     static void showPictureThrough (juce::TextButton& button);
@@ -225,6 +229,10 @@ private:
     void setupParameterSliders();
     void setupSoundControls();
     void setupTransportKeys();
+    // Makes each pad setting and pattern control record its changes in the processor's history.
+    void setupEditSteps();
+    void recordAsEdit (std::function<void()>& action, const juce::String& name);
+    void recordDragsAsEdits (juce::Slider& slider);
     void installValueTexts();
     void storeParameter (int index);
     void showPage (bool sound);

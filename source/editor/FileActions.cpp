@@ -59,20 +59,23 @@ Completion withChosenFile (void (TessaroEditor::*action) (const juce::File&))
 void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
 {
     int imported = 0;
-    for (const auto& path : paths)
-    {
-        // An import never wraps round to the first pad; the files left over are ignored.
-        if (startPad + imported >= TessaroProcessor::numPads)
-            break;
-
-        juce::String error;
-        if (!processor.loadSample (startPad + imported, juce::File (path), error))
+    juce::String error;
+    // The pads one import loads are one step, also when a later file fails.
+    processor.history.edit (
+        "import samples",
+        [&]
         {
-            // The pads loaded so far keep their samples.
-            statusLine.setText (error, juce::dontSendNotification);
-            return;
-        }
-        ++imported;
+            // An import never wraps round to the first pad; the files left over are ignored.
+            const int count = juce::jmin (paths.size(), TessaroProcessor::numPads - startPad);
+            while (imported < count &&
+                   processor.loadSample (startPad + imported, juce::File (paths[imported]), error))
+                ++imported;
+        });
+    if (error.isNotEmpty())
+    {
+        // The pads loaded so far keep their samples.
+        statusLine.setText (error, juce::dontSendNotification);
+        return;
     }
 
     selectPad (startPad);
@@ -133,7 +136,9 @@ void TessaroEditor::chooseProjectToOpen()
 void TessaroEditor::loadKitFrom (const juce::File& kit)
 {
     juce::String error;
-    if (!processor.loadLocalKit (kit, error))
+    bool loaded = false;
+    processor.history.edit ("load kit", [&] { loaded = processor.loadLocalKit (kit, error); });
+    if (!loaded)
     {
         statusLine.setText (error, juce::dontSendNotification);
         return;
@@ -152,7 +157,10 @@ void TessaroEditor::saveProjectTo (const juce::File& chosen)
 
 void TessaroEditor::openProjectFrom (const juce::File& project)
 {
-    const bool loaded = processor.loadProject (project);
+    bool loaded = false;
+    processor.history.edit (
+        "open project", [&] { loaded = processor.loadProject (project); },
+        EditHistory::Scope::withParameters);
     statusLine.setText (loaded ? "Project loaded." : "Invalid project.", juce::dontSendNotification);
     // A failed open changes nothing, but the window shows whatever the instrument holds either way.
     selectPad (selectedPad);

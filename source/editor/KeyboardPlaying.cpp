@@ -20,10 +20,42 @@ const PlainKey plainKeys[] = {
     { juce::KeyPress::upKey, panelGeometry::incKey },
     { juce::KeyPress::downKey, panelGeometry::decKey },
 };
+
+// Keys of the edit history, held with Ctrl (Cmd on a Mac): Z undoes, Shift+Z and Y redo.
+struct HistoryKey
+{
+    juce::juce_wchar letter;
+    bool shift;
+    bool undo;
+};
+
+constexpr HistoryKey historyKeys[] = {
+    { 'Z', false, true },
+    { 'Z', true, false },
+    { 'Y', false, false },
+};
+
+const HistoryKey* historyKey (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (!mods.isCommandDown() || mods.isAltDown())
+        return nullptr;
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar)key.getKeyCode());
+    for (const auto& k : historyKeys)
+        if (k.letter == letter && k.shift == mods.isShiftDown())
+            return &k;
+    return nullptr;
+}
 } // namespace
 
 bool TessaroEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (const auto* history = historyKey (key))
+    {
+        undoOrRedo (history->undo);
+        return true;
+    }
+
     // Keypad clicks arrive asynchronously, after this returns, like a click of the mouse.
     const auto typed = key.getTextCharacter();
     if (typed >= '0' && typed <= '9')

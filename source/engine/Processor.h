@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "EditHistory.h"
 #include "RetainedSamples.h"
 
 #include <array>
@@ -81,6 +82,8 @@ public:
               bendTime = 0;
         bool reverse = false, loop = false, pingPong = false, gate = false, filter = false;
         int32_t rate = 0;
+
+        bool operator== (const SoundSettings&) const = default;
     };
 
     // One sounding instance of a pad's sample. Audio thread only.
@@ -230,6 +233,9 @@ public:
     // never frees one.
     RetainedSamples<Sample> retainedSamples;
     juce::AudioFormatManager formatManager;
+    // The editor's undoable edits (message thread). A state loaded by the host clears it: the host
+    // keeps what came before.
+    EditHistory history{ *this };
 
     double sampleRate = 44100.0;
     double stepCountdown = 0.0;

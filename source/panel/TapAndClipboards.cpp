@@ -68,22 +68,26 @@ void TessaroEditor::pastePad()
         return;
     }
 
-    processor.pasteSound (selectedPad, soundClipboard);
+    processor.history.edit ("paste sound", [this] { processor.pasteSound (selectedPad, soundClipboard); });
     selectPad (selectedPad);
     refresh();
 }
 
 void TessaroEditor::clearTrack()
 {
-    processor.pattern[(size_t)selectedPad].exchange (0);
+    processor.history.edit ("clear track", [this] { processor.pattern[(size_t)selectedPad].exchange (0); });
 }
 
 void TessaroEditor::copyOrPastePattern()
 {
     if (juce::ModifierKeys::currentModifiers.isShiftDown() && hasPatternClipboard)
     {
-        for (size_t t = 0; t < patternClipboard.size(); ++t)
-            processor.pattern[t].exchange (patternClipboard[t]);
+        processor.history.edit ("paste pattern",
+                                [this]
+                                {
+                                    for (size_t t = 0; t < patternClipboard.size(); ++t)
+                                        processor.pattern[t].exchange (patternClipboard[t]);
+                                });
         return;
     }
 

@@ -269,8 +269,8 @@ void TessaroProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto document = treeStream::read (data, (size_t)sizeInBytes);
-    if (document.isValid())
-        restore (document);
+    if (document.isValid() && restore (document))
+        history.clear();
 }
 
 bool TessaroProcessor::restore (const juce::ValueTree& document)

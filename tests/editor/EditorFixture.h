@@ -66,6 +66,20 @@ struct NoteLog : juce::MidiKeyboardState::Listener
     std::vector<Note> notes;
 };
 
+// Holds Shift for the framework's view of the modifier keys while it lives.
+struct ShiftHeld
+{
+    ShiftHeld()
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    }
+    ~ShiftHeld()
+    {
+        juce::ModifierKeys::currentModifiers = saved;
+    }
+    juce::ModifierKeys saved = juce::ModifierKeys::currentModifiers;
+};
+
 // A fresh processor with its editor. The editor's timer is stopped: tests tick it by hand, so a
 // "tick" is exactly one call and nothing moves behind a test's back.
 class EditorTest : public testing::Test

@@ -191,20 +191,6 @@ TEST_F (TapAndClipboards, CopyAndPasteButtonsReachTheClipboard)
 //==================================================================================================
 // Pattern clipboard
 
-// Holds Shift for the framework's view of the modifier keys while it lives.
-struct ShiftHeld
-{
-    ShiftHeld()
-    {
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
-    }
-    ~ShiftHeld()
-    {
-        juce::ModifierKeys::currentModifiers = saved;
-    }
-    juce::ModifierKeys saved = juce::ModifierKeys::currentModifiers;
-};
-
 std::vector<uint16_t> patternOf (const TessaroProcessor& p)
 {
     std::vector<uint16_t> words;
@@ -227,7 +213,7 @@ TEST_F (TapAndClipboards, CopyThenClearTrackThenShiftPasteBringsTheTrackBack)
     cleared[2] = 0;
     EXPECT_EQ (patternOf (*processor), cleared) << "only the selected pad's track is cleared";
 
-    ShiftHeld shift;
+    editortest::ShiftHeld shift;
     editor->runHotSpot (patternHotSpot);
     EXPECT_EQ (patternOf (*processor), copied);
 }
@@ -236,7 +222,7 @@ TEST_F (TapAndClipboards, ShiftWithAnEmptyClipboardCopies)
 {
     const auto before = patternOf (*processor);
     {
-        ShiftHeld shift;
+        editortest::ShiftHeld shift;
         editor->runHotSpot (patternHotSpot);
     }
     EXPECT_TRUE (editor->hasPatternClipboard);
@@ -245,7 +231,7 @@ TEST_F (TapAndClipboards, ShiftWithAnEmptyClipboardCopies)
 
     for (auto& word : processor->pattern)
         word = 0;
-    ShiftHeld shift;
+    editortest::ShiftHeld shift;
     editor->runHotSpot (patternHotSpot);
     EXPECT_EQ (patternOf (*processor), before);
 }
@@ -259,7 +245,7 @@ TEST_F (TapAndClipboards, CopyWithoutShiftReplacesTheClipboard)
     for (auto& word : processor->pattern)
         word = 0;
 
-    ShiftHeld shift;
+    editortest::ShiftHeld shift;
     editor->runHotSpot (patternHotSpot);
     EXPECT_EQ (patternOf (*processor), std::vector<uint16_t> (8, 0x1111));
 }

@@ -182,6 +182,30 @@ void configurePads (TessaroProcessor& processor)
     pads[7].fine = 33.0f;
 }
 
+// The window's edits through the history, its undos and redos, a drag over many blocks, and more
+// steps than the history keeps, so that steps holding samples that voices still play fall out.
+void editAndUndo (TessaroProcessor& processor, int block)
+{
+    auto& history = processor.history;
+    if (block % 20 == 0)
+        history.begin();
+    if (block % 20 < 10)
+        history.edit ("pan", [&] { processor.pads[3].pan = (float)(block % 20) * 0.1f - 0.5f; });
+    if (block % 20 == 9)
+        history.end();
+    if (block % 3 == 1)
+        history.edit ("step edit", [&]
+                      { processor.pattern[(size_t)(block % 8)].fetch_xor ((uint16_t)(1u << (block % 16))); });
+    if (block % 7 == 3)
+        history.edit ("import samples", [&] { processor.install (1, stereoSample (2000 + block)); });
+    if (block % 9 == 2)
+        history.edit ("reset sound", [&] { processor.resetPadSettings (1); });
+    if (block % 5 == 4)
+        history.undo();
+    if (block % 11 == 6)
+        history.redo();
+}
+
 // The plug-in's formats run the same processBlock; the LV2 build also carries the host's position
 // over the blocks in which the play head gives none.
 class RealTimeSafety : public testing::TestWithParam<juce::AudioProcessor::WrapperType>
@@ -230,6 +254,7 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
             configurePads (processor);
         if (block % 60 == 30)
             processor.stop();
+        editAndUndo (processor, block);
         processor.pads[2].cutoff = 200.0f + (float)(block * 37 % 5000);
         processor.pads[4].pan = std::sin ((float)block * 0.1f);
         processor.pads[7].solo = block % 90 > 60;
@@ -249,6 +274,7 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
         ASSERT_EQ (frees.load(), 0) << "block " << block;
     }
     EXPECT_GT (processor.triggerCounter, 3000u);
+    EXPECT_EQ (processor.history.size(), EditHistory::maxSteps);
     processor.setPlayHead (nullptr);
 }
 

@@ -1,0 +1,125 @@
+#pragma once
+
+// The editor as a player meets it: a real window on the test's private X display, driven by mouse
+// and key events sent through the X server (XTest), as a hand on the mouse and keyboard would.
+// Without a window manager a new window has no keyboard focus, so the fixture starts with a click
+// into the window.
+#include "editor/Editor.h"
+#include "support/DesktopApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <initializer_list>
+#include <memory>
+
+namespace realwindow
+{
+inline const bool windowsOnTheDisplay = []
+{
+    actAsDesktopApplication();
+    return true;
+}();
+
+// Long enough for the server to pass an event on and the window to act on it, asynchronous
+// clicks included.
+inline constexpr int settleMs = 120;
+inline constexpr int restMs = 30;
+
+class RealWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr) << "no X display";
+        int event, error, major, minor;
+        ASSERT_TRUE (XTestQueryExtension (display, &event, &error, &major, &minor)) << "no XTest";
+
+        processor = std::make_unique<TessaroProcessor>();
+        editor = std::make_unique<TessaroEditor> (*processor);
+        editor->setTopLeftPosition (10, 10);
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+        runMessageLoopFor (400);
+        ASSERT_TRUE (editor->isShowing());
+        click ({ editor->getScreenBounds().getX() + 20, editor->getScreenBounds().getBottom() - 10 });
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        runMessageLoopFor (50);
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    void send (const std::function<void()>& event, int thenMs)
+    {
+        event();
+        XFlush (display);
+        runMessageLoopFor (thenMs);
+    }
+
+    void moveTo (juce::Point<int> at)
+    {
+        send ([&] { XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime); }, restMs);
+    }
+
+    void button (bool down, int thenMs)
+    {
+        send ([&] { XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime); }, thenMs);
+    }
+
+    void click (juce::Point<int> at)
+    {
+        moveTo (at);
+        button (true, restMs);
+        button (false, settleMs);
+    }
+
+    void click (juce::Component& c)
+    {
+        ASSERT_TRUE (c.isShowing());
+        click (c.getScreenBounds().getCentre());
+    }
+
+    // Presses the mouse at the first point, moves through the others and lets go at the last.
+    void drag (std::initializer_list<juce::Point<int>> path)
+    {
+        moveTo (*path.begin());
+        button (true, restMs);
+        for (const auto& at : path)
+            moveTo (at);
+        button (false, settleMs);
+    }
+
+    // Presses `key` while the modifiers are held, then lets go of all in reverse order.
+    void press (KeySym key, std::initializer_list<KeySym> modifiers = {})
+    {
+        for (auto m : modifiers)
+            sendKey (m, true, restMs);
+        sendKey (key, true, restMs);
+        sendKey (key, false, restMs);
+        for (auto m = std::rbegin (modifiers); m != std::rend (modifiers); ++m)
+            sendKey (*m, false, restMs);
+        runMessageLoopFor (settleMs);
+    }
+
+    Display* display = nullptr;
+    std::unique_ptr<TessaroProcessor> processor;
+    std::unique_ptr<TessaroEditor> editor;
+
+private:
+    void sendKey (KeySym key, bool down, int thenMs)
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        ASSERT_NE (code, 0);
+        send ([&] { XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime); }, thenMs);
+    }
+};
+} // namespace realwindow
