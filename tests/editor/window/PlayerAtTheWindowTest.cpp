@@ -2,106 +2,18 @@
 // mouse clicks and key presses sent through the X server (XTest), then the instrument's state
 // checked. Without a window manager a new window has no keyboard focus, so every case starts with
 // a click into the window.
+#include "RealWindow.h"
 #include "editor/EditorFixture.h"
-#include "support/DesktopApplication.h"
-
-#include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace
 {
-const bool windowsOnTheDisplay = []
-{
-    actAsDesktopApplication();
-    return true;
-}();
-
-// Long enough for the server to pass an event on and the window to act on it, asynchronous
-// clicks included.
-constexpr int settleMs = 120;
-
-class PlayerAtTheWindow : public testing::Test
+class PlayerAtTheWindow : public realwindow::RealWindow
 {
 protected:
-    void SetUp() override
-    {
-        display = XOpenDisplay (nullptr);
-        ASSERT_NE (display, nullptr) << "no X display";
-        int event, error, major, minor;
-        ASSERT_TRUE (XTestQueryExtension (display, &event, &error, &major, &minor)) << "no XTest";
-
-        processor = std::make_unique<TessaroProcessor>();
-        editor = std::make_unique<TessaroEditor> (*processor);
-        editor->setTopLeftPosition (10, 10);
-        editor->setVisible (true);
-        editor->addToDesktop (0);
-        // A host's or the standalone's window tells its contents of a look change when it is put on
-        // the desktop; controls rebuild parts of themselves then, and must still leave the keys alone.
-        editor->sendLookAndFeelChange();
-        runMessageLoopFor (400);
-        ASSERT_TRUE (editor->isShowing());
-        click (editor->getScreenBounds().getX() + 20, editor->getScreenBounds().getBottom() - 10);
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        processor.reset();
-        runMessageLoopFor (50);
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    // A menu looks at the mouse on a timer of its own, so a click on one rests and holds longer.
-    void click (int x, int y, int restMs = 30)
-    {
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-        runMessageLoopFor (restMs);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XSync (display, False);
-        runMessageLoopFor (restMs);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSync (display, False);
-        runMessageLoopFor (settleMs);
-    }
-
-    void click (juce::Component& c)
-    {
-        ASSERT_TRUE (c.isShowing());
-        const auto centre = c.getScreenBounds().getCentre();
-        click (centre.x, centre.y);
-    }
-
-    void press (KeySym key)
-    {
-        const auto code = XKeysymToKeycode (display, key);
-        ASSERT_NE (code, 0);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XSync (display, False);
-        runMessageLoopFor (30);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        XSync (display, False);
-        runMessageLoopFor (settleMs);
-    }
-
-    void type (const char* digits)
-    {
-        for (const char* d = digits; *d != 0; ++d)
-            press ((KeySym)(XK_0 + (*d - '0')));
-    }
-
     const TessaroProcessor::Pad& pad (int index) const
     {
         return processor->pads[(size_t)index];
     }
-
-    Display* display = nullptr;
-    std::unique_ptr<TessaroProcessor> processor;
-    std::unique_ptr<TessaroEditor> editor;
 };
 
 TEST_F (PlayerAtTheWindow, KeypadClicksThenReturnApplyTheTypedValue)
@@ -142,7 +54,7 @@ TEST_F (PlayerAtTheWindow, DownAfterARateChoiceByMouseActsAsDecrease)
         if (auto* c = juce::Desktop::getInstance().getComponent (i); c != editor.get() && c->isShowing())
             menu = c->getScreenBounds();
     ASSERT_FALSE (menu.isEmpty()) << "the rate menu did not open";
-    click (menu.getCentreX(), menu.getY() + menu.getHeight() * 5 / 8, 300); // the third item
+    click ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 5 / 8 }, 300); // the third item
     ASSERT_EQ (pad (0).rate.load(), 2);
 
     press (XK_Down);

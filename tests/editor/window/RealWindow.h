@@ -44,6 +44,9 @@ protected:
         editor->setTopLeftPosition (10, 10);
         editor->setVisible (true);
         editor->addToDesktop (0);
+        // A host's or the standalone's window tells its contents of a look change when it is put on
+        // the desktop; controls rebuild parts of themselves then, and must still leave the keys alone.
+        editor->sendLookAndFeelChange();
         runMessageLoopFor (400);
         ASSERT_TRUE (editor->isShowing());
         click ({ editor->getScreenBounds().getX() + 20, editor->getScreenBounds().getBottom() - 10 });
@@ -75,10 +78,11 @@ protected:
         send ([&] { XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime); }, thenMs);
     }
 
-    void click (juce::Point<int> at)
+    // A menu looks at the mouse on a timer of its own, so a click on one rests and holds longer.
+    void click (juce::Point<int> at, int holdMs = restMs)
     {
-        moveTo (at);
-        button (true, restMs);
+        send ([&] { XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime); }, holdMs);
+        button (true, holdMs);
         button (false, settleMs);
     }
 
@@ -108,6 +112,12 @@ protected:
         for (auto m = std::rbegin (modifiers); m != std::rend (modifiers); ++m)
             sendKey (*m, false, restMs);
         runMessageLoopFor (settleMs);
+    }
+
+    void type (const char* digits)
+    {
+        for (const char* d = digits; *d != 0; ++d)
+            press ((KeySym)(XK_0 + (*d - '0')));
     }
 
     Display* display = nullptr;
