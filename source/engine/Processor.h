@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -118,9 +119,10 @@ public:
         const float* leftFrames = nullptr;  // channel 0 of the version played
         const float* rightFrames = nullptr; // channel 1, or channel 0 again for a mono version
         // The bend's decay exp (-samplesPlayed / sampleRate / time), advanced by one factor a frame
-        // and recomputed exactly every 64 frames and whenever the bend time changes.
+        // and recomputed exactly every 64 frames, whenever the bend time changes and after frames
+        // without bend (which do not advance it). NaN: recompute at the next frame.
         double bendDecay = 1.0, bendFactor = 1.0;
-        float bendTimeOfDecay = -1.0f;
+        float bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN();
     };
 
     // What the sequencer fixed for this block (tempo in use, clock choice, host position).

@@ -323,7 +323,11 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
         right[frame] += xRight * amplitude * s.rightGain;
 
         const float bend = pad.bend;
-        const double b = bend == 0.0f ? 0.0 : bend * bendEnvelope (s, pad.bendTime, k.sampleRate);
+        double b = 0.0;
+        if (bend != 0.0f)
+            b = bend * bendEnvelope (s, pad.bendTime, k.sampleRate);
+        else
+            s.bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN(); // the factor stands still
         const float pitch = pad.pitch, fine = pad.fine;
         if (pitch != s.pitchOfRatio || fine != s.fineOfRatio || b != s.bendOfRatio)
         {
