@@ -23,14 +23,15 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
     const int frames = juce::jmax (1, (int)std::ceil ((double)sourceFrames * targetRate / sourceRate));
     target.setSize (channels, frames);
 
-    const double step = sourceRate / targetRate;
     for (int c = 0; c < channels; ++c)
     {
         const float* in = source.getReadPointer (c);
         float* out = target.getWritePointer (c);
         for (int k = 0; k < frames; ++k)
         {
-            const double p = (double)k * step;
+            // Multiplied before dividing: (k x sourceRate) is exact, so p is the correctly
+            // rounded position, which k x (sourceRate / targetRate) is not always.
+            const double p = (double)k * sourceRate / targetRate;
             const int j = juce::jmin ((int)p, sourceFrames - 1);
             const int k2 = juce::jmin (j + 1, sourceFrames - 1);
             const float f = (float)(p - (double)j);
