@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -41,8 +42,8 @@ void setRegion (Voice& voice, const Pad& pad, int frames)
     voice.loopEnd = loopEnd <= voice.loopStart ? voice.loopStart + 1 : std::min (loopEnd, voice.end);
 }
 
-// The per-frame state of one voice, held in locals while it renders a span of frames, so that
-// the pad settings' atomic loads do not force it through memory on every frame.
+// The per-frame state of one voice, held in locals while it renders a span of frames, so that it
+// can stay in registers.
 struct Running
 {
     explicit Running (const Voice& v)
@@ -119,7 +120,7 @@ void panGains (float pan, float& leftGain, float& rightGain)
     rightGain = std::sin (theta);
 }
 
-void setPanGains (Running& s, float pan)
+[[gnu::always_inline]] inline void setPanGains (Running& s, float pan)
 {
     s.panOfGains = pan;
     panGains (pan, s.leftGain, s.rightGain);
@@ -128,7 +129,7 @@ void setPanGains (Running& s, float pan)
 // Step 2 of a frame for a looping voice: fold a position that ran past a loop point back into the
 // loop. Only a position still outside the region afterwards is pulled to its edge; one inside it
 // stays, so a loop ending at the region's end wraps instead of holding its last frame.
-void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
+[[gnu::always_inline]] inline void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
 {
     const double loopLength = (double)(voice.loopEnd - voice.loopStart);
     if (s.increment > 0.0 && s.position >= voice.loopEnd)
@@ -158,19 +159,39 @@ void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
         s.position = voice.end - 1;
 }
 
+// A pad's settings as one span of frames sees them, with the envelope steps they give. A change
+// from the message thread has no defined frame, so reading the settings once a span is as good as
+// reading them every frame; the steps are the expressions each frame would have computed.
+struct SpanSettings
+{
+    SpanSettings (const Pad& pad, float velocity, float rate, bool soloActive)
+        : targetGain (pad.level * velocity), pan (pad.pan), pitch (pad.pitch), fine (pad.fine),
+          bend (pad.bend), bendTime (pad.bendTime), decay (pad.decay), sustain (pad.sustain),
+          releaseMs (pad.releaseMs), filter (pad.filter), pingPong (pad.pingPong),
+          silent (pad.mute || (soloActive && !pad.solo))
+    {
+        attackStep = 1.0f / (rate * std::max (pad.attack.load(), 0.1f) * 0.001f);
+        decayStep = (1.0f - sustain) / (rate * std::max (decay, 0.1f) * 0.001f);
+    }
+
+    float targetGain, pan, pitch, fine, bend, bendTime, decay, sustain, releaseMs;
+    float attackStep = 0.0f, decayStep = 0.0f;
+    bool filter, pingPong, silent;
+};
+
 // Steps 4 and 5: the attack/decay/sustain/release envelope, one frame.
-void stepEnvelope (Running& s, const Pad& pad, float rate)
+[[gnu::always_inline]] inline void stepEnvelope (Running& s, const SpanSettings& pad, float rate)
 {
     if (s.releaseRequested && s.envelopeStage != 3)
     {
         s.envelopeStage = 3;
-        s.releaseStep = s.envelopeLevel / std::max (1.0f, rate * pad.releaseMs.load() * 0.001f);
+        s.releaseStep = s.envelopeLevel / std::max (1.0f, rate * pad.releaseMs * 0.001f);
     }
 
     switch (s.envelopeStage)
     {
         case 0:
-            s.envelopeLevel += 1.0f / (rate * std::max (pad.attack.load(), 0.1f) * 0.001f);
+            s.envelopeLevel += pad.attackStep;
             if (s.envelopeLevel >= 1.0f)
             {
                 s.envelopeLevel = 1.0f;
@@ -178,16 +199,13 @@ void stepEnvelope (Running& s, const Pad& pad, float rate)
             }
             break;
         case 1:
-        {
-            const float decay = pad.decay, sustain = pad.sustain;
-            s.envelopeLevel -= (1.0f - sustain) / (rate * std::max (decay, 0.1f) * 0.001f);
-            if (sustain >= s.envelopeLevel || decay <= 0.0f)
+            s.envelopeLevel -= pad.decayStep;
+            if (pad.sustain >= s.envelopeLevel || pad.decay <= 0.0f)
             {
-                s.envelopeLevel = sustain;
+                s.envelopeLevel = pad.sustain;
                 s.envelopeStage = 2;
             }
             break;
-        }
         case 2:
             s.envelopeLevel = pad.sustain;
             break;
@@ -204,7 +222,7 @@ void stepEnvelope (Running& s, const Pad& pad, float rate)
 
 // The bend's exponential at this frame: recomputed exactly when it may have drifted or its time
 // changed, otherwise carried by one multiplication (the same value to well within float rounding).
-double bendEnvelope (Running& s, float bendTime, double sampleRate)
+[[gnu::always_inline]] inline double bendEnvelope (Running& s, float bendTime, double sampleRate)
 {
     if (bendTime != s.bendTimeOfDecay || (s.samplesPlayed & 63) == 0)
     {
@@ -231,7 +249,7 @@ float softClip (float x)
     return (float)((e - 1.0) / (e + 1.0));
 }
 
-float lowPass (Running& s, const Fixed& voice, float x, int channel)
+[[gnu::always_inline]] inline float lowPass (Running& s, const Fixed& voice, float x, int channel)
 {
     const float t = x - s.ic2[channel];
     const float band = voice.a1 * s.ic1[channel] + voice.a2 * t;
@@ -249,23 +267,46 @@ struct SpanConstants
     bool soloActive;
 };
 
-// Mixes `frames` frames of one voice into `left` and `right`, one frame at a time exactly as the
-// frame-by-frame renderer would; frames after the voice ends get nothing.
-void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* __restrict left,
-                  float* __restrict right, int frames)
+// The voice's pitch ratio for its pad's pitch and fine tuning and bend b, recomputed only when one
+// of them has changed since the last frame.
+[[gnu::always_inline]] inline void updatePitchRatio (Running& s, const SpanSettings& pad, double b)
+{
+    if (pad.pitch != s.pitchOfRatio || pad.fine != s.fineOfRatio || b != s.bendOfRatio)
+    {
+        s.pitchOfRatio = pad.pitch;
+        s.fineOfRatio = pad.fine;
+        s.bendOfRatio = b;
+        s.pitchRatio = voicemath::pitchRatio (pad.pitch, pad.fine, b);
+    }
+}
+
+// Mixes `frames` frames of one voice into `left` and `right`, one frame at a time; frames after the
+// voice ends get nothing. What stays fixed for the span (looping or not, filter, a second channel,
+// bend) is decided at compile time, so a frame does only the work its voice needs.
+template <bool looping, bool filtered, bool stereo, bool bent>
+void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& k, float* __restrict left,
+                   float* __restrict right, int frames)
 {
     Running s (stored);
     const Fixed voice (stored);
     const float* leftChannel = stored.leftFrames;
     const float* rightChannel = stored.rightFrames;
-    const bool stereo = rightChannel != leftChannel;
+
+    // Without bend the ratio, and so the increment's target, stays put for the whole span.
+    double target = 0.0;
+    if constexpr (!bent)
+    {
+        s.bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN(); // the factor stands still
+        updatePitchRatio (s, pad, 0.0);
+        target = s.pitchRatio * voice.rateRatio;
+    }
 
     for (int frame = 0; frame < frames && s.active; ++frame)
     {
         if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
             s.releaseRequested = true;
 
-        if (!voice.looping)
+        if constexpr (!looping)
         {
             if (s.position < voice.start || s.position >= voice.end)
             {
@@ -283,12 +324,14 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
 
         const float f = (float)(s.position - i0);
         float xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
-        float xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
+        float xRight = xLeft;
+        if constexpr (stereo)
+            xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
 
-        if (pad.filter)
+        if constexpr (filtered)
         {
             xLeft = lowPass (s, voice, xLeft, 0);
-            if (stereo)
+            if constexpr (stereo)
                 xRight = lowPass (s, voice, xRight, 1);
             else
             {
@@ -299,11 +342,11 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
             }
         }
 
-        s.gain += (pad.level * voice.velocity - s.gain) * k.smoothingF;
+        s.gain += (pad.targetGain - s.gain) * k.smoothingF;
         s.pan += (pad.pan - s.pan) * k.smoothingF;
 
         float fade = 1.0f;
-        if (!voice.looping)
+        if constexpr (!looping)
         {
             const double remaining =
                 s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
@@ -314,7 +357,7 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
         }
 
         float amplitude = fade * s.gain * s.envelopeLevel;
-        if (pad.mute || (k.soloActive && !pad.solo))
+        if (pad.silent)
             amplitude = 0.0f;
 
         if (s.pan != s.panOfGains)
@@ -322,21 +365,11 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
         left[frame] += xLeft * amplitude * s.leftGain;
         right[frame] += xRight * amplitude * s.rightGain;
 
-        const float bend = pad.bend;
-        double b = 0.0;
-        if (bend != 0.0f)
-            b = bend * bendEnvelope (s, pad.bendTime, k.sampleRate);
-        else
-            s.bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN(); // the factor stands still
-        const float pitch = pad.pitch, fine = pad.fine;
-        if (pitch != s.pitchOfRatio || fine != s.fineOfRatio || b != s.bendOfRatio)
+        if constexpr (bent)
         {
-            s.pitchOfRatio = pitch;
-            s.fineOfRatio = fine;
-            s.bendOfRatio = b;
-            s.pitchRatio = voicemath::pitchRatio (pitch, fine, b);
+            updatePitchRatio (s, pad, pad.bend * bendEnvelope (s, pad.bendTime, k.sampleRate));
+            target = s.pitchRatio * voice.rateRatio;
         }
-        const double target = s.pitchRatio * voice.rateRatio;
         s.increment += (std::copysign (target, s.increment) - s.increment) * k.smoothing;
 
         s.position += s.increment;
@@ -344,7 +377,7 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
         if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
             ++s.samplesPlayed;
 
-        if (voice.looping)
+        if constexpr (looping)
         {
             if (s.increment > 0.0 && s.position >= voice.end)
                 s.position = voice.loopEnd;
@@ -354,6 +387,27 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
     }
 
     s.storeInto (stored);
+}
+
+using FrameRenderer = void (*) (Voice&, const SpanSettings&, const SpanConstants&, float* __restrict,
+                                float* __restrict, int);
+
+// renderFrames for each combination, indexed by looping + 2 filtered + 4 stereo + 8 bent.
+template <size_t... kinds>
+constexpr std::array<FrameRenderer, sizeof...(kinds)> frameRenderersFor (std::index_sequence<kinds...>)
+{
+    return { &renderFrames<(kinds & 1) != 0, (kinds & 2) != 0, (kinds & 4) != 0, (kinds & 8) != 0>... };
+}
+constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>());
+
+void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* __restrict left,
+                  float* __restrict right, int frames)
+{
+    const SpanSettings settings (pad, stored.velocity, k.rate, k.soloActive);
+    const bool stereo = stored.rightFrames != stored.leftFrames;
+    const size_t kind = (stored.looping ? 1u : 0u) | (settings.filter ? 2u : 0u) | (stereo ? 4u : 0u) |
+                        (settings.bend != 0.0f ? 8u : 0u);
+    frameRenderers[kind](stored, settings, k, left, right, frames);
 }
 } // namespace
 
