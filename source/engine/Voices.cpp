@@ -280,6 +280,105 @@ struct SpanConstants
     }
 }
 
+// Step 14: a looping voice that moved past its region's edge goes to the loop's edge on that side;
+// the next frame's fold then brings it into the loop.
+[[gnu::always_inline]] inline void reenterLoop (Running& s, const Fixed& voice)
+{
+    if (s.increment > 0.0 && s.position >= voice.end)
+        s.position = voice.loopEnd;
+    else if (s.increment < 0.0 && s.position < voice.start)
+        s.position = voice.loopStart - 1;
+}
+
+// Steps 3, 6 and 7: the values of both sides at the read position, interpolated and, with the
+// filter, low-passed.
+template <bool filtered, bool stereo>
+[[gnu::always_inline]] inline void readFrame (Running& s, const Fixed& voice, const float* leftChannel,
+                                              const float* rightChannel, float& xLeft, float& xRight)
+{
+    const int i0 = juce::jlimit (voice.start, voice.end - 1, (int)s.position);
+    const int i1 = std::min (i0 + 1, voice.end - 1);
+    const float f = (float)(s.position - i0);
+    xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
+    xRight = xLeft;
+    if constexpr (stereo)
+        xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
+
+    if constexpr (filtered)
+    {
+        xLeft = lowPass (s, voice, xLeft, 0);
+        if constexpr (stereo)
+            xRight = lowPass (s, voice, xRight, 1);
+        else
+        {
+            // Both sides see the same input from the same state: filter once.
+            s.ic1[1] = s.ic1[0];
+            s.ic2[1] = s.ic2[0];
+            xRight = xLeft;
+        }
+    }
+}
+
+// Whether a frame would change nothing of the voice but its read position and filter: the
+// envelope holds the sustain level, gain, pan and increment sit exactly on their targets (a
+// smoothing step leaves them as they are), and no release has been asked for.
+bool atRest (const Running& s, const SpanSettings& pad, const SpanConstants& k, double target)
+{
+    return s.envelopeStage == 2 && !s.releaseRequested && s.envelopeLevel == pad.sustain &&
+           s.gain + (pad.targetGain - s.gain) * k.smoothingF == s.gain &&
+           s.pan + (pad.pan - s.pan) * k.smoothingF == s.pan && s.pan == s.panOfGains &&
+           s.increment + (std::copysign (target, s.increment) - s.increment) * k.smoothing == s.increment;
+}
+
+// Renders the frames from `frame` on while a voice at rest stays so: each is the frame the full
+// step gives, without the steps that would change nothing. Stops before a frame that leaves the
+// loop or region, enters the end fade or brings the gate's release. Returns the first frame it
+// did not render.
+template <bool looping, bool filtered, bool stereo>
+int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const SpanConstants& k,
+                  const float* leftChannel, const float* rightChannel, float* __restrict left,
+                  float* __restrict right, int frame, int frames)
+{
+    const int first = frame;
+    const int last = s.gateCountdown < 0 ? frames : std::min (frames, frame + s.gateCountdown - 1);
+    const float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
+    const double fadeFrom = std::abs (s.increment) * k.fadeFrames * (1.0 + 1.0e-9);
+
+    for (; frame < last; ++frame)
+    {
+        if (s.position < voice.start || s.position >= voice.end)
+            break;
+        if constexpr (looping)
+        {
+            if (s.increment > 0.0 ? s.position >= voice.loopEnd : s.position < voice.loopStart)
+                break;
+        }
+        else
+        {
+            const double remaining =
+                s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
+            if (remaining < fadeFrom)
+                break;
+        }
+
+        float xLeft, xRight;
+        readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
+        left[frame] += xLeft * amplitude * s.leftGain;
+        right[frame] += xRight * amplitude * s.rightGain;
+
+        s.position += s.increment;
+        if constexpr (looping)
+            reenterLoop (s, voice);
+    }
+
+    const int rendered = frame - first;
+    if (s.gateCountdown >= 0)
+        s.gateCountdown -= rendered;
+    s.samplesPlayed =
+        (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(), (int64_t)s.samplesPlayed + rendered);
+    return frame;
+}
+
 // Mixes `frames` frames of one voice into `left` and `right`, one frame at a time; frames after the
 // voice ends get nothing. What stays fixed for the span (looping or not, filter, a second channel,
 // bend) is decided at compile time, so a frame does only the work its voice needs.
@@ -303,6 +402,15 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
 
     for (int frame = 0; frame < frames && s.active; ++frame)
     {
+        if constexpr (!bent)
+            if (atRest (s, pad, k, target))
+            {
+                frame = renderAtRest<looping, filtered, stereo> (s, voice, pad, k, leftChannel, rightChannel,
+                                                                 left, right, frame, frames);
+                if (frame == frames)
+                    break;
+            }
+
         if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
             s.releaseRequested = true;
 
@@ -317,30 +425,10 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
         else if (s.samplesPlayed > 0)
             foldIntoLoop (s, voice, pad.pingPong);
 
-        const int i0 = juce::jlimit (voice.start, voice.end - 1, (int)s.position);
-        const int i1 = std::min (i0 + 1, voice.end - 1);
-
         stepEnvelope (s, pad, k.rate);
 
-        const float f = (float)(s.position - i0);
-        float xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
-        float xRight = xLeft;
-        if constexpr (stereo)
-            xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
-
-        if constexpr (filtered)
-        {
-            xLeft = lowPass (s, voice, xLeft, 0);
-            if constexpr (stereo)
-                xRight = lowPass (s, voice, xRight, 1);
-            else
-            {
-                // Both sides see the same input from the same state: filter once.
-                s.ic1[1] = s.ic1[0];
-                s.ic2[1] = s.ic2[0];
-                xRight = xLeft;
-            }
-        }
+        float xLeft, xRight;
+        readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
 
         s.gain += (pad.targetGain - s.gain) * k.smoothingF;
         s.pan += (pad.pan - s.pan) * k.smoothingF;
@@ -378,12 +466,7 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
             ++s.samplesPlayed;
 
         if constexpr (looping)
-        {
-            if (s.increment > 0.0 && s.position >= voice.end)
-                s.position = voice.loopEnd;
-            else if (s.increment < 0.0 && s.position < voice.start)
-                s.position = voice.loopStart - 1;
-        }
+            reenterLoop (s, voice);
     }
 
     s.storeInto (stored);
