@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "SoftClip.h"
 #include "VoiceMath.h"
 
 #include <algorithm>
@@ -234,19 +235,6 @@ struct SpanSettings
     const double envelope = s.bendFactor;
     s.bendFactor *= s.bendDecay;
     return envelope;
-}
-
-// tanh, through the double-precision exponential (cheaper than the single-precision tanh and
-// exact to float rounding); the cubic term covers the range where exp (2x) - 1 would cancel.
-float softClip (float x)
-{
-    const double d = x;
-    if (std::abs (d) < 1.0e-4)
-        return (float)(d - d * d * d / 3.0);
-    if (std::abs (d) > 20.0)
-        return d > 0.0 ? 1.0f : -1.0f;
-    const double e = std::exp (2.0 * d);
-    return (float)((e - 1.0) / (e + 1.0));
 }
 
 [[gnu::always_inline]] inline float lowPass (Running& s, const Fixed& voice, float x, int channel)
@@ -587,20 +575,22 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
             if (voice.active && voice.sample != nullptr)
                 renderVoice (voice, pads[(size_t)voice.pad], constants, left, right, frames);
 
+        // A change of the master level from the message thread has no defined frame either: one
+        // reading serves the chunk. The peak is the largest of the chunk's, published once.
+        const float master = masterLevel->load();
+        float peak = 0.0f;
         for (int i = 0; i < frames; ++i)
         {
-            const float master = masterLevel->load();
-            const float l = softClip (left[i] * master);
-            const float r = softClip (right[i] * master);
+            float l, r;
+            softclip::clipFrame (left[i] * master, right[i] * master, l, r);
             const int frame = start + done + i;
             outLeft[frame] = l;
             if (outRight != nullptr)
                 outRight[frame] = r;
-
-            const float peak = std::max (std::abs (l), std::abs (r));
-            if (peak > peakLevel.load())
-                peakLevel.store (peak);
+            peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
         }
+        if (peak > peakLevel.load())
+            peakLevel.store (peak);
     }
 }
 
