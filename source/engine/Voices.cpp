@@ -1,3 +1,4 @@
+#include "PanGains.h"
 #include "Processor.h"
 #include "SoftClip.h"
 #include "VoiceMath.h"
@@ -113,18 +114,10 @@ struct Fixed
     double rateRatio;
 };
 
-// Constant-power gains: cos and sin of the pan angle (pan + 1) pi / 4.
-void panGains (float pan, float& leftGain, float& rightGain)
-{
-    const float theta = (pan + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
-    leftGain = std::cos (theta);
-    rightGain = std::sin (theta);
-}
-
 [[gnu::always_inline]] inline void setPanGains (Running& s, float pan)
 {
     s.panOfGains = pan;
-    panGains (pan, s.leftGain, s.rightGain);
+    pangains::gains (pan, s.leftGain, s.rightGain);
 }
 
 // Step 2 of a frame for a looping voice: fold a position that ran past a loop point back into the
@@ -520,7 +513,7 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     voice.velocity = velocity;
     voice.pan = pad.pan;
     voice.panOfGains = voice.pan;
-    panGains (voice.pan, voice.leftGain, voice.rightGain);
+    pangains::gains (voice.pan, voice.leftGain, voice.rightGain);
     voice.looping = pad.loop;
     voice.fromSequencer = fromSequencer;
 
