@@ -1,4 +1,5 @@
 #include "PanGains.h"
+#include "PitchRatio.h"
 #include "Processor.h"
 #include "SoftClip.h"
 #include "VoiceMath.h"
@@ -164,12 +165,14 @@ struct SpanSettings
           releaseMs (pad.releaseMs), filter (pad.filter), pingPong (pad.pingPong),
           silent (pad.mute || (soloActive && !pad.solo))
     {
+        semitones = (double)pitch + (double)fine / 100.0;
         attackStep = 1.0f / (rate * std::max (pad.attack.load(), 0.1f) * 0.001f);
         decayStep = (1.0f - sustain) / (rate * std::max (decay, 0.1f) * 0.001f);
     }
 
     float targetGain, pan, pitch, fine, bend, bendTime, decay, sustain, releaseMs;
     float attackStep = 0.0f, decayStep = 0.0f;
+    double semitones = 0.0; // pitch and fine tuning, the part of the pitch ratio's exponent before bend
     bool filter, pingPong, silent;
 };
 
@@ -216,13 +219,14 @@ struct SpanSettings
 
 // The bend's exponential at this frame: recomputed exactly when it may have drifted or its time
 // changed, otherwise carried by one multiplication (the same value to well within float rounding).
-[[gnu::always_inline]] inline double bendEnvelope (Running& s, float bendTime, double sampleRate)
+[[gnu::always_inline]] inline double bendEnvelope (Running& s, int32_t samplesPlayed, float bendTime,
+                                                   double sampleRate)
 {
-    if (bendTime != s.bendTimeOfDecay || (s.samplesPlayed & 63) == 0)
+    if (bendTime != s.bendTimeOfDecay || (samplesPlayed & 63) == 0)
     {
         const double seconds = std::max ((double)bendTime * 0.001, 0.001);
         s.bendTimeOfDecay = bendTime;
-        s.bendFactor = std::exp (-(double)s.samplesPlayed / sampleRate / seconds);
+        s.bendFactor = std::exp (-(double)samplesPlayed / sampleRate / seconds);
         s.bendDecay = std::exp (-1.0 / sampleRate / seconds);
     }
     const double envelope = s.bendFactor;
@@ -249,7 +253,9 @@ struct SpanConstants
 };
 
 // The voice's pitch ratio for its pad's pitch and fine tuning and bend b, recomputed only when one
-// of them has changed since the last frame.
+// of them has changed since the last frame. A moving bend changes it on every frame: then the
+// ratio comes from the inline exponential, within double rounding of the library's.
+template <bool bent>
 [[gnu::always_inline]] inline void updatePitchRatio (Running& s, const SpanSettings& pad, double b)
 {
     if (pad.pitch != s.pitchOfRatio || pad.fine != s.fineOfRatio || b != s.bendOfRatio)
@@ -257,7 +263,10 @@ struct SpanConstants
         s.pitchOfRatio = pad.pitch;
         s.fineOfRatio = pad.fine;
         s.bendOfRatio = b;
-        s.pitchRatio = voicemath::pitchRatio (pad.pitch, pad.fine, b);
+        if constexpr (bent)
+            s.pitchRatio = pitchratio::exp2 ((pad.semitones + b) / 12.0);
+        else
+            s.pitchRatio = voicemath::pitchRatio (pad.pitch, pad.fine, b);
     }
 }
 
@@ -360,6 +369,35 @@ int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const
     return frame;
 }
 
+// The bend's pitch targets and the moving pan's gains of the next `count` frames, which depend on
+// nothing else a frame computes: worked out ahead, so that their long chains of dependent steps
+// do not lengthen each frame's. Advances the bend and pitch-ratio state to the last of them; the
+// frames take the pans and gains as they render.
+int prepareBentFrames (Running& s, const SpanSettings& pad, const SpanConstants& k, double rateRatio,
+                       int count, double* targets, float* pans, float* leftGains, float* rightGains)
+{
+    int32_t played = s.samplesPlayed;
+    float pan = s.pan, gainsPan = s.panOfGains, leftGain = s.leftGain, rightGain = s.rightGain;
+    for (int i = 0; i < count; ++i)
+    {
+        pan += (pad.pan - pan) * k.smoothingF;
+        if (pan != gainsPan)
+        {
+            gainsPan = pan;
+            pangains::gains (pan, leftGain, rightGain);
+        }
+        pans[i] = pan;
+        leftGains[i] = leftGain;
+        rightGains[i] = rightGain;
+
+        updatePitchRatio<true> (s, pad, pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate));
+        targets[i] = s.pitchRatio * rateRatio;
+        if (played < std::numeric_limits<int32_t>::max())
+            ++played;
+    }
+    return count;
+}
+
 // Mixes `frames` frames of one voice into `left` and `right`, one frame at a time; frames after the
 // voice ends get nothing. What stays fixed for the span (looping or not, filter, a second channel,
 // bend) is decided at compile time, so a frame does only the work its voice needs.
@@ -377,12 +415,25 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
     if constexpr (!bent)
     {
         s.bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN(); // the factor stands still
-        updatePitchRatio (s, pad, 0.0);
+        updatePitchRatio<false> (s, pad, 0.0);
         target = s.pitchRatio * voice.rateRatio;
     }
 
+    constexpr int ahead = bent ? 32 : 1;
+    double targets[ahead];
+    float pans[ahead], leftGains[ahead], rightGains[ahead];
+    int prepared = 0, next = 0;
+
     for (int frame = 0; frame < frames && s.active; ++frame)
     {
+        if constexpr (bent)
+            if (next == prepared)
+            {
+                prepared = prepareBentFrames (s, pad, k, voice.rateRatio, std::min (ahead, frames - frame),
+                                              targets, pans, leftGains, rightGains);
+                next = 0;
+            }
+
         if constexpr (!bent)
             if (atRest (s, pad, k, target))
             {
@@ -412,7 +463,18 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
         readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
 
         s.gain += (pad.targetGain - s.gain) * k.smoothingF;
-        s.pan += (pad.pan - s.pan) * k.smoothingF;
+        if constexpr (bent)
+        {
+            s.pan = s.panOfGains = pans[next];
+            s.leftGain = leftGains[next];
+            s.rightGain = rightGains[next];
+        }
+        else
+        {
+            s.pan += (pad.pan - s.pan) * k.smoothingF;
+            if (s.pan != s.panOfGains)
+                setPanGains (s, s.pan);
+        }
 
         float fade = 1.0f;
         if constexpr (!looping)
@@ -429,16 +491,11 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
         if (pad.silent)
             amplitude = 0.0f;
 
-        if (s.pan != s.panOfGains)
-            setPanGains (s, s.pan);
         left[frame] += xLeft * amplitude * s.leftGain;
         right[frame] += xRight * amplitude * s.rightGain;
 
         if constexpr (bent)
-        {
-            updatePitchRatio (s, pad, pad.bend * bendEnvelope (s, pad.bendTime, k.sampleRate));
-            target = s.pitchRatio * voice.rateRatio;
-        }
+            target = targets[next++];
         s.increment += (std::copysign (target, s.increment) - s.increment) * k.smoothing;
 
         s.position += s.increment;
