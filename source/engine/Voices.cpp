@@ -104,12 +104,15 @@ struct Running
 struct Fixed
 {
     explicit Fixed (const Voice& v)
-        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), looping (v.looping),
-          velocity (v.velocity), a1 (v.a1), a2 (v.a2), a3 (v.a3), rateRatio (v.rateRatio)
+        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), firstFrame (v.start),
+          lastFrame (v.end - 1), looping (v.looping), velocity (v.velocity), a1 (v.a1), a2 (v.a2), a3 (v.a3),
+          rateRatio (v.rateRatio)
     {
     }
 
-    int32_t start, end, loopStart, loopEnd;
+    // The region and loop as the read position's type, which every comparison with it uses.
+    double start, end, loopStart, loopEnd;
+    int32_t firstFrame, lastFrame;
     bool looping;
     float velocity, a1, a2, a3;
     double rateRatio;
@@ -126,7 +129,7 @@ struct Fixed
 // stays, so a loop ending at the region's end wraps instead of holding its last frame.
 [[gnu::always_inline]] inline void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
 {
-    const double loopLength = (double)(voice.loopEnd - voice.loopStart);
+    const double loopLength = voice.loopEnd - voice.loopStart;
     if (s.increment > 0.0 && s.position >= voice.loopEnd)
     {
         if (pingPong)
@@ -286,8 +289,8 @@ template <bool filtered, bool stereo>
 [[gnu::always_inline]] inline void readFrame (Running& s, const Fixed& voice, const float* leftChannel,
                                               const float* rightChannel, float& xLeft, float& xRight)
 {
-    const int i0 = juce::jlimit (voice.start, voice.end - 1, (int)s.position);
-    const int i1 = std::min (i0 + 1, voice.end - 1);
+    const int i0 = juce::jlimit (voice.firstFrame, voice.lastFrame, (int)s.position);
+    const int i1 = std::min (i0 + 1, voice.lastFrame);
     const float f = (float)(s.position - i0);
     xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
     xRight = xLeft;
