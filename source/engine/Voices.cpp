@@ -256,9 +256,7 @@ struct SpanConstants
 };
 
 // The voice's pitch ratio for its pad's pitch and fine tuning and bend b, recomputed only when one
-// of them has changed since the last frame. A moving bend changes it on every frame: then the
-// ratio comes from the inline exponential, within double rounding of the library's.
-template <bool bent>
+// of them has changed since the last frame.
 [[gnu::always_inline]] inline void updatePitchRatio (Running& s, const SpanSettings& pad, double b)
 {
     if (pad.pitch != s.pitchOfRatio || pad.fine != s.fineOfRatio || b != s.bendOfRatio)
@@ -266,10 +264,7 @@ template <bool bent>
         s.pitchOfRatio = pad.pitch;
         s.fineOfRatio = pad.fine;
         s.bendOfRatio = b;
-        if constexpr (bent)
-            s.pitchRatio = pitchratio::exp2 ((pad.semitones + b) / 12.0);
-        else
-            s.pitchRatio = voicemath::pitchRatio (pad.pitch, pad.fine, b);
+        s.pitchRatio = voicemath::pitchRatio (pad.pitch, pad.fine, b);
     }
 }
 
@@ -372,32 +367,49 @@ int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const
     return frame;
 }
 
-// The bend's pitch targets and the moving pan's gains of the next `count` frames, which depend on
-// nothing else a frame computes: worked out ahead, so that their long chains of dependent steps
-// do not lengthen each frame's. Advances the bend and pitch-ratio state to the last of them; the
-// frames take the pans and gains as they render.
+// How many frames a bending voice works out ahead: an even number.
+constexpr int bentAhead = 32;
+
+// The bend's pitch targets and the moving pan's gains of the next `count` frames (at most
+// bentAhead), which depend on nothing else a frame computes: worked out ahead, two frames at a
+// time in SSE2 lanes, so that their long chains of dependent steps do not lengthen each frame's.
+// Advances the bend and pitch-ratio state to the last of them; the frames take the pans and gains
+// as they render.
 int prepareBentFrames (Running& s, const SpanSettings& pad, const SpanConstants& k, double rateRatio,
                        int count, double* targets, float* pans, float* leftGains, float* rightGains)
 {
+    alignas (16) double bends[bentAhead];
     int32_t played = s.samplesPlayed;
-    float pan = s.pan, gainsPan = s.panOfGains, leftGain = s.leftGain, rightGain = s.rightGain;
+    float pan = s.pan;
     for (int i = 0; i < count; ++i)
     {
         pan += (pad.pan - pan) * k.smoothingF;
-        if (pan != gainsPan)
-        {
-            gainsPan = pan;
-            pangains::gains (pan, leftGain, rightGain);
-        }
         pans[i] = pan;
-        leftGains[i] = leftGain;
-        rightGains[i] = rightGain;
-
-        updatePitchRatio<true> (s, pad, pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate));
-        targets[i] = s.pitchRatio * rateRatio;
+        bends[i] = pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate);
         if (played < std::numeric_limits<int32_t>::max())
             ++played;
     }
+    if (count % 2 != 0)
+    {
+        pans[count] = pans[count - 1];
+        bends[count] = bends[count - 1];
+    }
+
+    alignas (16) double ratios[bentAhead];
+    for (int i = 0; i < count; i += 2)
+    {
+        pangains::gainsOfTwo (pans + i, leftGains + i, rightGains + i);
+        const __m128d exponent = _mm_div_pd (
+            _mm_add_pd (_mm_set1_pd (pad.semitones), _mm_load_pd (bends + i)), _mm_set1_pd (12.0));
+        const __m128d ratio = pitchratio::exp2Lanes (exponent);
+        _mm_store_pd (ratios + i, ratio);
+        _mm_storeu_pd (targets + i, _mm_mul_pd (ratio, _mm_set1_pd (rateRatio)));
+    }
+
+    s.pitchOfRatio = pad.pitch;
+    s.fineOfRatio = pad.fine;
+    s.bendOfRatio = bends[count - 1];
+    s.pitchRatio = ratios[count - 1];
     return count;
 }
 
@@ -418,11 +430,11 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
     if constexpr (!bent)
     {
         s.bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN(); // the factor stands still
-        updatePitchRatio<false> (s, pad, 0.0);
+        updatePitchRatio (s, pad, 0.0);
         target = s.pitchRatio * voice.rateRatio;
     }
 
-    constexpr int ahead = bent ? 32 : 1;
+    constexpr int ahead = bent ? bentAhead : 1;
     double targets[ahead];
     float pans[ahead], leftGains[ahead], rightGains[ahead];
     int prepared = 0, next = 0;

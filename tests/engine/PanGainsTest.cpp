@@ -55,4 +55,20 @@ TEST (PanGains, APanBeyondTheRangeStillGivesTheCosineAndSine)
     EXPECT_EQ (left, std::cos (3.14159265358979323846f));
     EXPECT_EQ (right, std::sin (3.14159265358979323846f));
 }
+TEST (PanGains, TwoPansAtOnceGiveEachItsOwnGains)
+{
+    for (int i = -1000; i <= 1000; ++i)
+    {
+        const float pans[2] = { (float)i / 1000.0f, (float)(i * 7 % 1000) / 1000.0f };
+        float left[2], right[2];
+        pangains::gainsOfTwo (pans, left, right);
+        for (int n = 0; n < 2; ++n)
+        {
+            float oneLeft = 0.0f, oneRight = 0.0f;
+            pangains::gains (pans[n], oneLeft, oneRight);
+            ASSERT_EQ (left[n], oneLeft) << "pan " << pans[n];
+            ASSERT_EQ (right[n], oneRight) << "pan " << pans[n];
+        }
+    }
+}
 } // namespace
