@@ -52,12 +52,12 @@ struct Running
     explicit Running (const Voice& v)
         : position (v.position), increment (v.increment), pitchRatio (v.pitchRatio),
           bendOfRatio (v.bendOfRatio), bendDecay (v.bendDecay), bendFactor (v.bendFactor), gain (v.gain),
-          pan (v.pan), envelopeLevel (v.envelopeLevel),
-          releaseStep (v.releaseStep), ic1{ v.ic1[0], v.ic1[1] }, ic2{ v.ic2[0], v.ic2[1] },
-          panOfGains (v.panOfGains), leftGain (v.leftGain), rightGain (v.rightGain),
-          pitchOfRatio (v.pitchOfRatio), fineOfRatio (v.fineOfRatio), bendTimeOfDecay (v.bendTimeOfDecay),
-          envelopeStage (v.envelopeStage), gateCountdown (v.gateCountdown), samplesPlayed (v.samplesPlayed),
-          active (v.active), releaseRequested (v.releaseRequested)
+          pan (v.pan), envelopeLevel (v.envelopeLevel), releaseStep (v.releaseStep), ic1Left (v.ic1[0]),
+          ic1Right (v.ic1[1]), ic2Left (v.ic2[0]), ic2Right (v.ic2[1]), panOfGains (v.panOfGains),
+          leftGain (v.leftGain), rightGain (v.rightGain), pitchOfRatio (v.pitchOfRatio),
+          fineOfRatio (v.fineOfRatio), bendTimeOfDecay (v.bendTimeOfDecay), envelopeStage (v.envelopeStage),
+          gateCountdown (v.gateCountdown), samplesPlayed (v.samplesPlayed), active (v.active),
+          releaseRequested (v.releaseRequested)
     {
     }
 
@@ -73,11 +73,10 @@ struct Running
         v.pan = pan;
         v.envelopeLevel = envelopeLevel;
         v.releaseStep = releaseStep;
-        for (int c = 0; c < 2; ++c)
-        {
-            v.ic1[c] = ic1[c];
-            v.ic2[c] = ic2[c];
-        }
+        v.ic1[0] = ic1Left;
+        v.ic1[1] = ic1Right;
+        v.ic2[0] = ic2Left;
+        v.ic2[1] = ic2Right;
         v.panOfGains = panOfGains;
         v.leftGain = leftGain;
         v.rightGain = rightGain;
@@ -93,7 +92,7 @@ struct Running
 
     double position, increment, pitchRatio, bendOfRatio, bendDecay, bendFactor;
     float gain, pan, envelopeLevel, releaseStep;
-    float ic1[2], ic2[2];
+    float ic1Left, ic1Right, ic2Left, ic2Right; // the filter's states, one variable each
     float panOfGains, leftGain, rightGain, pitchOfRatio, fineOfRatio, bendTimeOfDecay;
     int32_t envelopeStage, gateCountdown, samplesPlayed;
     bool active, releaseRequested;
@@ -237,13 +236,13 @@ struct SpanSettings
     return envelope;
 }
 
-[[gnu::always_inline]] inline float lowPass (Running& s, const Fixed& voice, float x, int channel)
+[[gnu::always_inline]] inline float lowPass (float& ic1, float& ic2, const Fixed& voice, float x)
 {
-    const float t = x - s.ic2[channel];
-    const float band = voice.a1 * s.ic1[channel] + voice.a2 * t;
-    const float low = s.ic2[channel] + voice.a2 * s.ic1[channel] + voice.a3 * t;
-    s.ic1[channel] = 2.0f * band - s.ic1[channel];
-    s.ic2[channel] = 2.0f * low - s.ic2[channel];
+    const float t = x - ic2;
+    const float band = voice.a1 * ic1 + voice.a2 * t;
+    const float low = ic2 + voice.a2 * ic1 + voice.a3 * t;
+    ic1 = 2.0f * band - ic1;
+    ic2 = 2.0f * low - ic2;
     return low;
 }
 
@@ -294,14 +293,14 @@ template <bool filtered, bool stereo>
 
     if constexpr (filtered)
     {
-        xLeft = lowPass (s, voice, xLeft, 0);
+        xLeft = lowPass (s.ic1Left, s.ic2Left, voice, xLeft);
         if constexpr (stereo)
-            xRight = lowPass (s, voice, xRight, 1);
+            xRight = lowPass (s.ic1Right, s.ic2Right, voice, xRight);
         else
         {
             // Both sides see the same input from the same state: filter once.
-            s.ic1[1] = s.ic1[0];
-            s.ic2[1] = s.ic2[0];
+            s.ic1Right = s.ic1Left;
+            s.ic2Right = s.ic2Left;
             xRight = xLeft;
         }
     }
@@ -323,9 +322,10 @@ bool atRest (const Running& s, const SpanSettings& pad, const SpanConstants& k, 
 // loop or region, enters the end fade or brings the gate's release. Returns the first frame it
 // did not render.
 template <bool looping, bool filtered, bool stereo>
-int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const SpanConstants& k,
-                  const float* leftChannel, const float* rightChannel, float* __restrict left,
-                  float* __restrict right, int frame, int frames)
+[[gnu::always_inline]] inline int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad,
+                                                const SpanConstants& k, const float* leftChannel,
+                                                const float* rightChannel, float* __restrict left,
+                                                float* __restrict right, int frame, int frames)
 {
     const int first = frame;
     const int last = s.gateCountdown < 0 ? frames : std::min (frames, frame + s.gateCountdown - 1);
@@ -375,8 +375,10 @@ constexpr int bentAhead = 32;
 // time in SSE2 lanes, so that their long chains of dependent steps do not lengthen each frame's.
 // Advances the bend and pitch-ratio state to the last of them; the frames take the pans and gains
 // as they render.
-int prepareBentFrames (Running& s, const SpanSettings& pad, const SpanConstants& k, double rateRatio,
-                       int count, double* targets, float* pans, float* leftGains, float* rightGains)
+[[gnu::always_inline]] inline int prepareBentFrames (Running& s, const SpanSettings& pad,
+                                                     const SpanConstants& k, double rateRatio, int count,
+                                                     double* targets, float* pans, float* leftGains,
+                                                     float* rightGains)
 {
     alignas (16) double bends[bentAhead];
     int32_t played = s.samplesPlayed;
