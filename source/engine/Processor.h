@@ -197,7 +197,9 @@ public:
     // Audio thread internals (public for the engine tests)
     void trigger (int pad, int note, float velocity, bool fromSequencer);
     void render (juce::AudioBuffer<float>& buffer, int frame);
-    // render() for `count` frames from `start` with no event between them, voice by voice.
+    // render() for `count` frames from `start` with no event between them, voice by voice. A pad's
+    // settings and the master level are read once for the run: a change from the message thread
+    // has no defined frame, so that is as good as reading them on every frame.
     void renderSpan (juce::AudioBuffer<float>& buffer, int start, int count);
     void noteOff (int note);
     void fireStep (int step);
@@ -238,9 +240,10 @@ public:
     std::atomic<bool> stopRequested{ false };
     std::atomic<uint32_t> resetPads{ 0 }; // bit p: silence pad p's voices at the next block
 
-    // render() reads `master` every frame: the parameter's value object, looked up once.
+    // renderSpan() reads `master` once for each run of frames it mixes down: the parameter's value
+    // object, looked up once.
     const std::atomic<float>* masterLevel = parameters.getRawParameterValue ("master");
-    // render()'s per-frame constants, derived from sampleRate when it changes.
+    // renderSpan()'s per-frame constants, derived from sampleRate when it changes.
     double constantsRate = 0.0;
     double smoothing = 0.0;  // one-pole factor with a 10 ms time constant
     float smoothingF = 0.0f; // the same in single precision, for gain and pan
