@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -123,9 +124,10 @@ public:
         const float* leftFrames = nullptr;  // channel 0 of the version played
         const float* rightFrames = nullptr; // channel 1, or channel 0 again for a mono version
         // The bend's decay exp (-samplesPlayed / sampleRate / time), advanced by one factor a frame
-        // and recomputed exactly every 64 frames and whenever the bend time changes.
+        // and recomputed exactly every 64 frames, whenever the bend time changes and after frames
+        // without bend (which do not advance it). NaN: recompute at the next frame.
         double bendDecay = 1.0, bendFactor = 1.0;
-        float bendTimeOfDecay = -1.0f;
+        float bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN();
     };
 
     // What the sequencer fixed for this block (tempo in use, clock choice, host position).
@@ -201,7 +203,9 @@ public:
     // Audio thread internals (public for the engine tests)
     void trigger (int pad, int note, float velocity, bool fromSequencer);
     void render (juce::AudioBuffer<float>& buffer, int frame);
-    // render() for `count` frames from `start` with no event between them, voice by voice.
+    // render() for `count` frames from `start` with no event between them, voice by voice. A pad's
+    // settings and the master level are read once for the run: a change from the message thread
+    // has no defined frame, so that is as good as reading them on every frame.
     void renderSpan (juce::AudioBuffer<float>& buffer, int start, int count);
     void noteOff (int note);
     void fireStep (int step);
@@ -248,9 +252,10 @@ public:
     std::atomic<bool> stopRequested{ false };
     std::atomic<uint32_t> resetPads{ 0 }; // bit p: silence pad p's voices at the next block
 
-    // render() reads `master` every frame: the parameter's value object, looked up once.
+    // renderSpan() reads `master` once for each run of frames it mixes down: the parameter's value
+    // object, looked up once.
     const std::atomic<float>* masterLevel = parameters.getRawParameterValue ("master");
-    // render()'s per-frame constants, derived from sampleRate when it changes.
+    // renderSpan()'s per-frame constants, derived from sampleRate when it changes.
     double constantsRate = 0.0;
     double smoothing = 0.0;  // one-pole factor with a 10 ms time constant
     float smoothingF = 0.0f; // the same in single precision, for gain and pan

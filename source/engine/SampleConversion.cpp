@@ -2,7 +2,9 @@
 
 #include "SampleLimits.h"
 
+#include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace
 {
@@ -13,8 +15,33 @@ float sanitise (float value)
     return juce::jlimit (-1.0f, 1.0f, value);
 }
 
+// Four source values at four frame indices.
+__m128 gather (const float* in, const int* at)
+{
+    return _mm_set_ps (in[at[3]], in[at[2]], in[at[1]], in[at[0]]);
+}
+
+// The 12-bit values of four interpolated frames: v = ((1 - f) a + f b) x 2048 rounded to the nearest
+// integer, halves away from zero (a zero keeps v's sign, as std::round gives it), / 2048, limited
+// to -1 .. 2047/2048. v - trunc (v) is exact, so its comparison with one half is too.
+__m128 twelveBit (__m128 f, __m128 a, __m128 b)
+{
+    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), sign = _mm_set1_ps (-0.0f);
+    const __m128 v = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, f), a), _mm_mul_ps (f, b)),
+                                 _mm_set1_ps (2048.0f));
+    const __m128 whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
+    const __m128 rest = _mm_sub_ps (v, whole);
+    const __m128 up = _mm_and_ps (_mm_cmpge_ps (rest, half), one);
+    const __m128 down = _mm_and_ps (_mm_cmple_ps (rest, _mm_xor_ps (half, sign)), one);
+    const __m128 rounded = _mm_sub_ps (_mm_add_ps (whole, up), down);
+    const __m128 withSign = _mm_or_ps (_mm_andnot_ps (sign, rounded), _mm_and_ps (sign, v));
+    const __m128 q = _mm_mul_ps (withSign, _mm_set1_ps (1.0f / 2048.0f));
+    return _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (q, _mm_set1_ps (sampleLimits::twelveBitMax)));
+}
+
 // Linear interpolation between neighbouring source frames, no anti-aliasing, then 12-bit
-// quantisation (halves away from zero) into -1 .. 2047/2048.
+// quantisation into -1 .. 2047/2048. The read positions are worked out once for a run of frames
+// and serve every channel; four frames are converted at a time.
 void resample (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate,
                juce::AudioBuffer<float>& target)
 {
@@ -23,20 +50,40 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
     const int frames = juce::jmax (1, (int)std::ceil ((double)sourceFrames * targetRate / sourceRate));
     target.setSize (channels, frames);
 
-    const double step = sourceRate / targetRate;
-    for (int c = 0; c < channels; ++c)
+    constexpr int run = 512; // a multiple of 4
+    alignas (16) int below[run], above[run];
+    alignas (16) float fraction[run];
+    for (int first = 0; first < frames; first += run)
     {
-        const float* in = source.getReadPointer (c);
-        float* out = target.getWritePointer (c);
-        for (int k = 0; k < frames; ++k)
+        const int count = std::min (run, frames - first);
+        for (int i = 0; i < count; ++i)
         {
-            const double p = (double)k * step;
-            const int j = juce::jmin ((int)p, sourceFrames - 1);
-            const int k2 = juce::jmin (j + 1, sourceFrames - 1);
-            const float f = (float)(p - (double)j);
-            const float v = ((1.0f - f) * in[j] + f * in[k2]) * 2048.0f;
-            const float q = std::round (v) / 2048.0f;
-            out[k] = juce::jlimit (-1.0f, sampleLimits::twelveBitMax, q);
+            // Multiplied before dividing: (k x sourceRate) is exact, so p is the correctly
+            // rounded position, which k x (sourceRate / targetRate) is not always.
+            const double p = (double)(first + i) * sourceRate / targetRate;
+            const int j = std::min ((int)p, sourceFrames - 1);
+            below[i] = j;
+            above[i] = std::min (j + 1, sourceFrames - 1);
+            fraction[i] = (float)(p - (double)j);
+        }
+        // The last run's tail reads frame 0 with no weight; those values are not stored.
+        for (int i = count; i < (count + 3) / 4 * 4; ++i)
+        {
+            below[i] = above[i] = 0;
+            fraction[i] = 0.0f;
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* in = source.getReadPointer (c);
+            float* out = target.getWritePointer (c, first);
+            for (int i = 0; i < count; i += 4)
+            {
+                alignas (16) float values[4];
+                _mm_store_ps (values, twelveBit (_mm_load_ps (fraction + i), gather (in, below + i),
+                                                 gather (in, above + i)));
+                std::copy_n (values, std::min (4, count - i), out + i);
+            }
         }
     }
 }

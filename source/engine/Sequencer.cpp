@@ -13,8 +13,10 @@ struct HostTransport
 };
 
 // A tempo or position that is not a finite number (or a tempo that is not positive) would stop
-// the clock for ever or divide by zero; such a value counts as not given.
-HostTransport askHost (juce::AudioPlayHead* head)
+// the clock for ever or divide by zero; such a value counts as not given. A positive tempo is held
+// within `tempoRange`, the range of the tempo parameter, so that step and gate lengths stay
+// finite and within an integer's reach.
+HostTransport askHost (juce::AudioPlayHead* head, juce::Range<double> tempoRange)
 {
     HostTransport host;
     if (head == nullptr)
@@ -24,7 +26,7 @@ HostTransport askHost (juce::AudioPlayHead* head)
         return host;
 
     if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-        host.bpm = *bpm;
+        host.bpm = tempoRange.clipValue (*bpm);
     if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
         host.ppq = *ppq;
     host.playing = position->getIsPlaying();
@@ -61,7 +63,8 @@ TessaroProcessor::BlockTransport TessaroProcessor::beginTransportBlock (int fram
 {
     const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
     const double tempo = parameters.getRawParameterValue ("tempo")->load();
-    auto host = askHost (getPlayHead());
+    const auto& tempoRange = parameters.getParameter ("tempo")->getNormalisableRange();
+    auto host = askHost (getPlayHead(), { tempoRange.start, tempoRange.end });
     if (wrapperType == wrapperType_LV2)
         host = carryOver (host, carriedPosition, frames, sampleRate);
 

@@ -1,9 +1,13 @@
+#include "PanGains.h"
+#include "PitchRatio.h"
 #include "Processor.h"
+#include "SoftClip.h"
 #include "VoiceMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -41,19 +45,19 @@ void setRegion (Voice& voice, const Pad& pad, int frames)
     voice.loopEnd = loopEnd <= voice.loopStart ? voice.loopStart + 1 : std::min (loopEnd, voice.end);
 }
 
-// The per-frame state of one voice, held in locals while it renders a span of frames, so that
-// the pad settings' atomic loads do not force it through memory on every frame.
+// The per-frame state of one voice, held in locals while it renders a span of frames, so that it
+// can stay in registers.
 struct Running
 {
     explicit Running (const Voice& v)
         : position (v.position), increment (v.increment), pitchRatio (v.pitchRatio),
           bendOfRatio (v.bendOfRatio), bendDecay (v.bendDecay), bendFactor (v.bendFactor), gain (v.gain),
-          pan (v.pan), envelopeLevel (v.envelopeLevel),
-          releaseStep (v.releaseStep), ic1{ v.ic1[0], v.ic1[1] }, ic2{ v.ic2[0], v.ic2[1] },
-          panOfGains (v.panOfGains), leftGain (v.leftGain), rightGain (v.rightGain),
-          pitchOfRatio (v.pitchOfRatio), fineOfRatio (v.fineOfRatio), bendTimeOfDecay (v.bendTimeOfDecay),
-          envelopeStage (v.envelopeStage), gateCountdown (v.gateCountdown), samplesPlayed (v.samplesPlayed),
-          active (v.active), releaseRequested (v.releaseRequested)
+          pan (v.pan), envelopeLevel (v.envelopeLevel), releaseStep (v.releaseStep), ic1Left (v.ic1[0]),
+          ic1Right (v.ic1[1]), ic2Left (v.ic2[0]), ic2Right (v.ic2[1]), panOfGains (v.panOfGains),
+          leftGain (v.leftGain), rightGain (v.rightGain), pitchOfRatio (v.pitchOfRatio),
+          fineOfRatio (v.fineOfRatio), bendTimeOfDecay (v.bendTimeOfDecay), envelopeStage (v.envelopeStage),
+          gateCountdown (v.gateCountdown), samplesPlayed (v.samplesPlayed), active (v.active),
+          releaseRequested (v.releaseRequested)
     {
     }
 
@@ -69,11 +73,10 @@ struct Running
         v.pan = pan;
         v.envelopeLevel = envelopeLevel;
         v.releaseStep = releaseStep;
-        for (int c = 0; c < 2; ++c)
-        {
-            v.ic1[c] = ic1[c];
-            v.ic2[c] = ic2[c];
-        }
+        v.ic1[0] = ic1Left;
+        v.ic1[1] = ic1Right;
+        v.ic2[0] = ic2Left;
+        v.ic2[1] = ic2Right;
         v.panOfGains = panOfGains;
         v.leftGain = leftGain;
         v.rightGain = rightGain;
@@ -89,7 +92,7 @@ struct Running
 
     double position, increment, pitchRatio, bendOfRatio, bendDecay, bendFactor;
     float gain, pan, envelopeLevel, releaseStep;
-    float ic1[2], ic2[2];
+    float ic1Left, ic1Right, ic2Left, ic2Right; // the filter's states, one variable each
     float panOfGains, leftGain, rightGain, pitchOfRatio, fineOfRatio, bendTimeOfDecay;
     int32_t envelopeStage, gateCountdown, samplesPlayed;
     bool active, releaseRequested;
@@ -100,37 +103,32 @@ struct Running
 struct Fixed
 {
     explicit Fixed (const Voice& v)
-        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), looping (v.looping),
-          velocity (v.velocity), a1 (v.a1), a2 (v.a2), a3 (v.a3), rateRatio (v.rateRatio)
+        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), firstFrame (v.start),
+          lastFrame (v.end - 1), looping (v.looping), velocity (v.velocity), a1 (v.a1), a2 (v.a2), a3 (v.a3),
+          rateRatio (v.rateRatio)
     {
     }
 
-    int32_t start, end, loopStart, loopEnd;
+    // The region and loop as the read position's type, which every comparison with it uses.
+    double start, end, loopStart, loopEnd;
+    int32_t firstFrame, lastFrame;
     bool looping;
     float velocity, a1, a2, a3;
     double rateRatio;
 };
 
-// Constant-power gains: cos and sin of the pan angle (pan + 1) pi / 4.
-void panGains (float pan, float& leftGain, float& rightGain)
-{
-    const float theta = (pan + 1.0f) * juce::MathConstants<float>::pi / 4.0f;
-    leftGain = std::cos (theta);
-    rightGain = std::sin (theta);
-}
-
-void setPanGains (Running& s, float pan)
+[[gnu::always_inline]] inline void setPanGains (Running& s, float pan)
 {
     s.panOfGains = pan;
-    panGains (pan, s.leftGain, s.rightGain);
+    pangains::gains (pan, s.leftGain, s.rightGain);
 }
 
 // Step 2 of a frame for a looping voice: fold a position that ran past a loop point back into the
 // loop. Only a position still outside the region afterwards is pulled to its edge; one inside it
 // stays, so a loop ending at the region's end wraps instead of holding its last frame.
-void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
+[[gnu::always_inline]] inline void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
 {
-    const double loopLength = (double)(voice.loopEnd - voice.loopStart);
+    const double loopLength = voice.loopEnd - voice.loopStart;
     if (s.increment > 0.0 && s.position >= voice.loopEnd)
     {
         if (pingPong)
@@ -158,19 +156,41 @@ void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
         s.position = voice.end - 1;
 }
 
+// A pad's settings as one span of frames sees them, with the envelope steps they give. A change
+// from the message thread has no defined frame, so reading the settings once a span is as good as
+// reading them every frame; the steps are the expressions each frame would have computed.
+struct SpanSettings
+{
+    SpanSettings (const Pad& pad, float velocity, float rate, bool soloActive)
+        : targetGain (pad.level * velocity), pan (pad.pan), pitch (pad.pitch), fine (pad.fine),
+          bend (pad.bend), bendTime (pad.bendTime), decay (pad.decay), sustain (pad.sustain),
+          releaseMs (pad.releaseMs), filter (pad.filter), pingPong (pad.pingPong),
+          silent (pad.mute || (soloActive && !pad.solo))
+    {
+        semitones = (double)pitch + (double)fine / 100.0;
+        attackStep = 1.0f / (rate * std::max (pad.attack.load(), 0.1f) * 0.001f);
+        decayStep = (1.0f - sustain) / (rate * std::max (decay, 0.1f) * 0.001f);
+    }
+
+    float targetGain, pan, pitch, fine, bend, bendTime, decay, sustain, releaseMs;
+    float attackStep = 0.0f, decayStep = 0.0f;
+    double semitones = 0.0; // pitch and fine tuning, the part of the pitch ratio's exponent before bend
+    bool filter, pingPong, silent;
+};
+
 // Steps 4 and 5: the attack/decay/sustain/release envelope, one frame.
-void stepEnvelope (Running& s, const Pad& pad, float rate)
+[[gnu::always_inline]] inline void stepEnvelope (Running& s, const SpanSettings& pad, float rate)
 {
     if (s.releaseRequested && s.envelopeStage != 3)
     {
         s.envelopeStage = 3;
-        s.releaseStep = s.envelopeLevel / std::max (1.0f, rate * pad.releaseMs.load() * 0.001f);
+        s.releaseStep = s.envelopeLevel / std::max (1.0f, rate * pad.releaseMs * 0.001f);
     }
 
     switch (s.envelopeStage)
     {
         case 0:
-            s.envelopeLevel += 1.0f / (rate * std::max (pad.attack.load(), 0.1f) * 0.001f);
+            s.envelopeLevel += pad.attackStep;
             if (s.envelopeLevel >= 1.0f)
             {
                 s.envelopeLevel = 1.0f;
@@ -178,16 +198,13 @@ void stepEnvelope (Running& s, const Pad& pad, float rate)
             }
             break;
         case 1:
-        {
-            const float decay = pad.decay, sustain = pad.sustain;
-            s.envelopeLevel -= (1.0f - sustain) / (rate * std::max (decay, 0.1f) * 0.001f);
-            if (sustain >= s.envelopeLevel || decay <= 0.0f)
+            s.envelopeLevel -= pad.decayStep;
+            if (pad.sustain >= s.envelopeLevel || pad.decay <= 0.0f)
             {
-                s.envelopeLevel = sustain;
+                s.envelopeLevel = pad.sustain;
                 s.envelopeStage = 2;
             }
             break;
-        }
         case 2:
             s.envelopeLevel = pad.sustain;
             break;
@@ -204,13 +221,14 @@ void stepEnvelope (Running& s, const Pad& pad, float rate)
 
 // The bend's exponential at this frame: recomputed exactly when it may have drifted or its time
 // changed, otherwise carried by one multiplication (the same value to well within float rounding).
-double bendEnvelope (Running& s, float bendTime, double sampleRate)
+[[gnu::always_inline]] inline double bendEnvelope (Running& s, int32_t samplesPlayed, float bendTime,
+                                                   double sampleRate)
 {
-    if (bendTime != s.bendTimeOfDecay || (s.samplesPlayed & 63) == 0)
+    if (bendTime != s.bendTimeOfDecay || (samplesPlayed & 63) == 0)
     {
         const double seconds = std::max ((double)bendTime * 0.001, 0.001);
         s.bendTimeOfDecay = bendTime;
-        s.bendFactor = std::exp (-(double)s.samplesPlayed / sampleRate / seconds);
+        s.bendFactor = std::exp (-(double)samplesPlayed / sampleRate / seconds);
         s.bendDecay = std::exp (-1.0 / sampleRate / seconds);
     }
     const double envelope = s.bendFactor;
@@ -218,26 +236,13 @@ double bendEnvelope (Running& s, float bendTime, double sampleRate)
     return envelope;
 }
 
-// tanh, through the double-precision exponential (cheaper than the single-precision tanh and
-// exact to float rounding); the cubic term covers the range where exp (2x) - 1 would cancel.
-float softClip (float x)
+[[gnu::always_inline]] inline float lowPass (float& ic1, float& ic2, const Fixed& voice, float x)
 {
-    const double d = x;
-    if (std::abs (d) < 1.0e-4)
-        return (float)(d - d * d * d / 3.0);
-    if (std::abs (d) > 20.0)
-        return d > 0.0 ? 1.0f : -1.0f;
-    const double e = std::exp (2.0 * d);
-    return (float)((e - 1.0) / (e + 1.0));
-}
-
-float lowPass (Running& s, const Fixed& voice, float x, int channel)
-{
-    const float t = x - s.ic2[channel];
-    const float band = voice.a1 * s.ic1[channel] + voice.a2 * t;
-    const float low = s.ic2[channel] + voice.a2 * s.ic1[channel] + voice.a3 * t;
-    s.ic1[channel] = 2.0f * band - s.ic1[channel];
-    s.ic2[channel] = 2.0f * low - s.ic2[channel];
+    const float t = x - ic2;
+    const float band = voice.a1 * ic1 + voice.a2 * t;
+    const float low = ic2 + voice.a2 * ic1 + voice.a3 * t;
+    ic1 = 2.0f * band - ic1;
+    ic2 = 2.0f * low - ic2;
     return low;
 }
 
@@ -249,23 +254,216 @@ struct SpanConstants
     bool soloActive;
 };
 
-// Mixes `frames` frames of one voice into `left` and `right`, one frame at a time exactly as the
-// frame-by-frame renderer would; frames after the voice ends get nothing.
-void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* __restrict left,
-                  float* __restrict right, int frames)
+// The voice's pitch ratio for its pad's pitch and fine tuning and bend b, recomputed only when one
+// of them has changed since the last frame.
+[[gnu::always_inline]] inline void updatePitchRatio (Running& s, const SpanSettings& pad, double b)
+{
+    if (pad.pitch != s.pitchOfRatio || pad.fine != s.fineOfRatio || b != s.bendOfRatio)
+    {
+        s.pitchOfRatio = pad.pitch;
+        s.fineOfRatio = pad.fine;
+        s.bendOfRatio = b;
+        s.pitchRatio = voicemath::pitchRatio (pad.pitch, pad.fine, b);
+    }
+}
+
+// Step 14: a looping voice that moved past its region's edge goes to the loop's edge on that side;
+// the next frame's fold then brings it into the loop.
+[[gnu::always_inline]] inline void reenterLoop (Running& s, const Fixed& voice)
+{
+    if (s.increment > 0.0 && s.position >= voice.end)
+        s.position = voice.loopEnd;
+    else if (s.increment < 0.0 && s.position < voice.start)
+        s.position = voice.loopStart - 1;
+}
+
+// Steps 3, 6 and 7: the values of both sides at the read position, interpolated and, with the
+// filter, low-passed.
+template <bool filtered, bool stereo>
+[[gnu::always_inline]] inline void readFrame (Running& s, const Fixed& voice, const float* leftChannel,
+                                              const float* rightChannel, float& xLeft, float& xRight)
+{
+    const int i0 = juce::jlimit (voice.firstFrame, voice.lastFrame, (int)s.position);
+    const int i1 = std::min (i0 + 1, voice.lastFrame);
+    const float f = (float)(s.position - i0);
+    xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
+    xRight = xLeft;
+    if constexpr (stereo)
+        xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
+
+    if constexpr (filtered)
+    {
+        xLeft = lowPass (s.ic1Left, s.ic2Left, voice, xLeft);
+        if constexpr (stereo)
+            xRight = lowPass (s.ic1Right, s.ic2Right, voice, xRight);
+        else
+        {
+            // Both sides see the same input from the same state: filter once.
+            s.ic1Right = s.ic1Left;
+            s.ic2Right = s.ic2Left;
+            xRight = xLeft;
+        }
+    }
+}
+
+// Whether a frame would change nothing of the voice but its read position and filter: the
+// envelope holds the sustain level, gain, pan and increment sit exactly on their targets (a
+// smoothing step leaves them as they are), and no release has been asked for.
+bool atRest (const Running& s, const SpanSettings& pad, const SpanConstants& k, double target)
+{
+    return s.envelopeStage == 2 && !s.releaseRequested && s.envelopeLevel == pad.sustain &&
+           s.gain + (pad.targetGain - s.gain) * k.smoothingF == s.gain &&
+           s.pan + (pad.pan - s.pan) * k.smoothingF == s.pan && s.pan == s.panOfGains &&
+           s.increment + (std::copysign (target, s.increment) - s.increment) * k.smoothing == s.increment;
+}
+
+// Renders the frames from `frame` on while a voice at rest stays so: each is the frame the full
+// step gives, without the steps that would change nothing. Stops before a frame that leaves the
+// loop or region, enters the end fade or brings the gate's release. Returns the first frame it
+// did not render.
+template <bool looping, bool filtered, bool stereo>
+[[gnu::always_inline]] inline int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad,
+                                                const SpanConstants& k, const float* leftChannel,
+                                                const float* rightChannel, float* __restrict left,
+                                                float* __restrict right, int frame, int frames)
+{
+    const int first = frame;
+    const int last = s.gateCountdown < 0 ? frames : std::min (frames, frame + s.gateCountdown - 1);
+    const float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
+    const double fadeFrom = std::abs (s.increment) * k.fadeFrames * (1.0 + 1.0e-9);
+
+    for (; frame < last; ++frame)
+    {
+        if (s.position < voice.start || s.position >= voice.end)
+            break;
+        if constexpr (looping)
+        {
+            if (s.increment > 0.0 ? s.position >= voice.loopEnd : s.position < voice.loopStart)
+                break;
+        }
+        else
+        {
+            const double remaining =
+                s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
+            if (remaining < fadeFrom)
+                break;
+        }
+
+        float xLeft, xRight;
+        readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
+        left[frame] += xLeft * amplitude * s.leftGain;
+        right[frame] += xRight * amplitude * s.rightGain;
+
+        s.position += s.increment;
+        if constexpr (looping)
+            reenterLoop (s, voice);
+    }
+
+    const int rendered = frame - first;
+    if (s.gateCountdown >= 0)
+        s.gateCountdown -= rendered;
+    s.samplesPlayed =
+        (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(), (int64_t)s.samplesPlayed + rendered);
+    return frame;
+}
+
+// How many frames a bending voice works out ahead: an even number.
+constexpr int bentAhead = 32;
+
+// The bend's pitch targets and the moving pan's gains of the next `count` frames (at most
+// bentAhead), which depend on nothing else a frame computes: worked out ahead, two frames at a
+// time in SSE2 lanes, so that their long chains of dependent steps do not lengthen each frame's.
+// Advances the bend and pitch-ratio state to the last of them; the frames take the pans and gains
+// as they render.
+[[gnu::always_inline]] inline int prepareBentFrames (Running& s, const SpanSettings& pad,
+                                                     const SpanConstants& k, double rateRatio, int count,
+                                                     double* targets, float* pans, float* leftGains,
+                                                     float* rightGains)
+{
+    alignas (16) double bends[bentAhead];
+    int32_t played = s.samplesPlayed;
+    float pan = s.pan;
+    for (int i = 0; i < count; ++i)
+    {
+        pan += (pad.pan - pan) * k.smoothingF;
+        pans[i] = pan;
+        bends[i] = pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate);
+        if (played < std::numeric_limits<int32_t>::max())
+            ++played;
+    }
+    if (count % 2 != 0)
+    {
+        pans[count] = pans[count - 1];
+        bends[count] = bends[count - 1];
+    }
+
+    alignas (16) double ratios[bentAhead];
+    for (int i = 0; i < count; i += 2)
+    {
+        pangains::gainsOfTwo (pans + i, leftGains + i, rightGains + i);
+        const __m128d exponent = _mm_div_pd (
+            _mm_add_pd (_mm_set1_pd (pad.semitones), _mm_load_pd (bends + i)), _mm_set1_pd (12.0));
+        const __m128d ratio = pitchratio::exp2Lanes (exponent);
+        _mm_store_pd (ratios + i, ratio);
+        _mm_storeu_pd (targets + i, _mm_mul_pd (ratio, _mm_set1_pd (rateRatio)));
+    }
+
+    s.pitchOfRatio = pad.pitch;
+    s.fineOfRatio = pad.fine;
+    s.bendOfRatio = bends[count - 1];
+    s.pitchRatio = ratios[count - 1];
+    return count;
+}
+
+// Mixes `frames` frames of one voice into `left` and `right`, one frame at a time; frames after the
+// voice ends get nothing. What stays fixed for the span (looping or not, filter, a second channel,
+// bend) is decided at compile time, so a frame does only the work its voice needs.
+template <bool looping, bool filtered, bool stereo, bool bent>
+void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& k, float* __restrict left,
+                   float* __restrict right, int frames)
 {
     Running s (stored);
     const Fixed voice (stored);
     const float* leftChannel = stored.leftFrames;
     const float* rightChannel = stored.rightFrames;
-    const bool stereo = rightChannel != leftChannel;
+
+    // Without bend the ratio, and so the increment's target, stays put for the whole span.
+    double target = 0.0;
+    if constexpr (!bent)
+    {
+        s.bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN(); // the factor stands still
+        updatePitchRatio (s, pad, 0.0);
+        target = s.pitchRatio * voice.rateRatio;
+    }
+
+    constexpr int ahead = bent ? bentAhead : 1;
+    double targets[ahead];
+    float pans[ahead], leftGains[ahead], rightGains[ahead];
+    int prepared = 0, next = 0;
 
     for (int frame = 0; frame < frames && s.active; ++frame)
     {
+        if constexpr (bent)
+            if (next == prepared)
+            {
+                prepared = prepareBentFrames (s, pad, k, voice.rateRatio, std::min (ahead, frames - frame),
+                                              targets, pans, leftGains, rightGains);
+                next = 0;
+            }
+
+        if constexpr (!bent)
+            if (atRest (s, pad, k, target))
+            {
+                frame = renderAtRest<looping, filtered, stereo> (s, voice, pad, k, leftChannel, rightChannel,
+                                                                 left, right, frame, frames);
+                if (frame == frames)
+                    break;
+            }
+
         if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
             s.releaseRequested = true;
 
-        if (!voice.looping)
+        if constexpr (!looping)
         {
             if (s.position < voice.start || s.position >= voice.end)
             {
@@ -276,34 +474,27 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
         else if (s.samplesPlayed > 0)
             foldIntoLoop (s, voice, pad.pingPong);
 
-        const int i0 = juce::jlimit (voice.start, voice.end - 1, (int)s.position);
-        const int i1 = std::min (i0 + 1, voice.end - 1);
-
         stepEnvelope (s, pad, k.rate);
 
-        const float f = (float)(s.position - i0);
-        float xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
-        float xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
+        float xLeft, xRight;
+        readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
 
-        if (pad.filter)
+        s.gain += (pad.targetGain - s.gain) * k.smoothingF;
+        if constexpr (bent)
         {
-            xLeft = lowPass (s, voice, xLeft, 0);
-            if (stereo)
-                xRight = lowPass (s, voice, xRight, 1);
-            else
-            {
-                // Both sides see the same input from the same state: filter once.
-                s.ic1[1] = s.ic1[0];
-                s.ic2[1] = s.ic2[0];
-                xRight = xLeft;
-            }
+            s.pan = s.panOfGains = pans[next];
+            s.leftGain = leftGains[next];
+            s.rightGain = rightGains[next];
+        }
+        else
+        {
+            s.pan += (pad.pan - s.pan) * k.smoothingF;
+            if (s.pan != s.panOfGains)
+                setPanGains (s, s.pan);
         }
 
-        s.gain += (pad.level * voice.velocity - s.gain) * k.smoothingF;
-        s.pan += (pad.pan - s.pan) * k.smoothingF;
-
         float fade = 1.0f;
-        if (!voice.looping)
+        if constexpr (!looping)
         {
             const double remaining =
                 s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
@@ -314,25 +505,14 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
         }
 
         float amplitude = fade * s.gain * s.envelopeLevel;
-        if (pad.mute || (k.soloActive && !pad.solo))
+        if (pad.silent)
             amplitude = 0.0f;
 
-        if (s.pan != s.panOfGains)
-            setPanGains (s, s.pan);
         left[frame] += xLeft * amplitude * s.leftGain;
         right[frame] += xRight * amplitude * s.rightGain;
 
-        const float bend = pad.bend;
-        const double b = bend == 0.0f ? 0.0 : bend * bendEnvelope (s, pad.bendTime, k.sampleRate);
-        const float pitch = pad.pitch, fine = pad.fine;
-        if (pitch != s.pitchOfRatio || fine != s.fineOfRatio || b != s.bendOfRatio)
-        {
-            s.pitchOfRatio = pitch;
-            s.fineOfRatio = fine;
-            s.bendOfRatio = b;
-            s.pitchRatio = voicemath::pitchRatio (pitch, fine, b);
-        }
-        const double target = s.pitchRatio * voice.rateRatio;
+        if constexpr (bent)
+            target = targets[next++];
         s.increment += (std::copysign (target, s.increment) - s.increment) * k.smoothing;
 
         s.position += s.increment;
@@ -340,16 +520,32 @@ void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* 
         if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
             ++s.samplesPlayed;
 
-        if (voice.looping)
-        {
-            if (s.increment > 0.0 && s.position >= voice.end)
-                s.position = voice.loopEnd;
-            else if (s.increment < 0.0 && s.position < voice.start)
-                s.position = voice.loopStart - 1;
-        }
+        if constexpr (looping)
+            reenterLoop (s, voice);
     }
 
     s.storeInto (stored);
+}
+
+using FrameRenderer = void (*) (Voice&, const SpanSettings&, const SpanConstants&, float* __restrict,
+                                float* __restrict, int);
+
+// renderFrames for each combination, indexed by looping + 2 filtered + 4 stereo + 8 bent.
+template <size_t... kinds>
+constexpr std::array<FrameRenderer, sizeof...(kinds)> frameRenderersFor (std::index_sequence<kinds...>)
+{
+    return { &renderFrames<(kinds & 1) != 0, (kinds & 2) != 0, (kinds & 4) != 0, (kinds & 8) != 0>... };
+}
+constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>());
+
+void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* __restrict left,
+                  float* __restrict right, int frames)
+{
+    const SpanSettings settings (pad, stored.velocity, k.rate, k.soloActive);
+    const bool stereo = stored.rightFrames != stored.leftFrames;
+    const size_t kind = (stored.looping ? 1u : 0u) | (settings.filter ? 2u : 0u) | (stereo ? 4u : 0u) |
+                        (settings.bend != 0.0f ? 8u : 0u);
+    frameRenderers[kind](stored, settings, k, left, right, frames);
 }
 } // namespace
 
@@ -391,7 +587,7 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     voice.velocity = velocity;
     voice.pan = pad.pan;
     voice.panOfGains = voice.pan;
-    panGains (voice.pan, voice.leftGain, voice.rightGain);
+    pangains::gains (voice.pan, voice.leftGain, voice.rightGain);
     voice.looping = pad.loop;
     voice.fromSequencer = fromSequencer;
 
@@ -446,20 +642,22 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
             if (voice.active && voice.sample != nullptr)
                 renderVoice (voice, pads[(size_t)voice.pad], constants, left, right, frames);
 
+        // A change of the master level from the message thread has no defined frame either: one
+        // reading serves the chunk. The peak is the largest of the chunk's, published once.
+        const float master = masterLevel->load();
+        float peak = 0.0f;
         for (int i = 0; i < frames; ++i)
         {
-            const float master = masterLevel->load();
-            const float l = softClip (left[i] * master);
-            const float r = softClip (right[i] * master);
+            float l, r;
+            softclip::clipFrame (left[i] * master, right[i] * master, l, r);
             const int frame = start + done + i;
             outLeft[frame] = l;
             if (outRight != nullptr)
                 outRight[frame] = r;
-
-            const float peak = std::max (std::abs (l), std::abs (r));
-            if (peak > peakLevel.load())
-                peakLevel.store (peak);
+            peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
         }
+        if (peak > peakLevel.load())
+            peakLevel.store (peak);
     }
 }
 

@@ -18,6 +18,23 @@ std::shared_ptr<const Processor::Sample> constantSample (float value, int frames
         "c", fixtures::makeBuffer (channels, frames, [=] (int, int) { return value; }), rate);
 }
 
+// The converted value at read position p of `n` source frames: linear interpolation, 12-bit
+// rounding, limits.
+float convertedAt (const float* in, int n, double p)
+{
+    const int j = std::min ((int)p, n - 1), k2 = std::min (j + 1, n - 1);
+    const float f = (float)(p - j);
+    const float q = std::round (((1.0f - f) * in[j] + f * in[k2]) * 2048.0f) / 2048.0f;
+    return std::clamp (q, -1.0f, 2047.0f / 2048.0f);
+}
+
+// Output frame k of a version at `rate` from `n` source frames at `sourceRate`, as the conversion
+// formula computes it.
+float convertedFrame (const float* in, int n, double sourceRate, double rate, int k)
+{
+    return convertedAt (in, n, k * sourceRate / rate);
+}
+
 struct FrameCountCase
 {
     int frames;
@@ -79,16 +96,61 @@ TEST (MakeSample, InterpolatesLinearlyAndQuantisesToTwelveBits)
     {
         const auto& out = s->buffers[m];
         for (int k = 0; k < out.getNumSamples(); ++k)
-        {
-            const double p = k * rate / s->rates[m];
-            const int j = std::min ((int)p, n - 1), k2 = std::min (j + 1, n - 1);
-            const float f = (float)(p - j);
-            const float q = std::round (((1.0f - f) * in[j] + f * in[k2]) * 2048.0f) / 2048.0f;
-            ASSERT_EQ (out.getSample (0, k), std::clamp (q, -1.0f, 2047.0f / 2048.0f))
+            ASSERT_EQ (out.getSample (0, k), convertedFrame (in, n, rate, s->rates[m], k))
                 << "mode " << m << " k " << k;
-        }
     }
 }
+
+// Frame k of the 41667 Hz version reads between source frames j and j + 1, where the read position
+// k x sourceRate / 41667 and k x (sourceRate / 41667) round to floats a step apart; the source values
+// a and b put the interpolated value on a 12-bit rounding boundary, so that only the first order
+// gives the formula's frame.
+struct ReadOrderCase
+{
+    double sourceRate;
+    int k;
+    float a, b;
+};
+
+std::ostream& operator<< (std::ostream& os, const ReadOrderCase& c)
+{
+    return os << "frame " << c.k << " from " << c.sourceRate << " Hz";
+}
+
+class ReadOrder : public testing::TestWithParam<ReadOrderCase>
+{
+};
+
+TEST_P (ReadOrder, ThePositionIsTheFrameTimesTheSourceRateOverTheRate)
+{
+    const auto& c = GetParam();
+    const double rate = 41667.0;
+    const int j = (int)(c.k * c.sourceRate / rate);
+    auto source = fixtures::makeBuffer (1, j + 6,
+                                        [&] (int, int i)
+                                        {
+                                            if (i == j || i == j + 1)
+                                                return i == j ? c.a : c.b;
+                                            return 0.25f - (float)(i % 7) / 16.0f;
+                                        });
+    const auto copy = source;
+    auto s = Processor::makeSample ("s", std::move (source), c.sourceRate);
+    const float* in = copy.getReadPointer (0);
+    const int n = copy.getNumSamples();
+
+    // The other order really lands elsewhere here.
+    ASSERT_NE (convertedAt (in, n, c.k * c.sourceRate / rate),
+               convertedAt (in, n, c.k * (c.sourceRate / rate)));
+    for (int k = c.k - 3; k <= c.k + 3; ++k)
+        EXPECT_EQ (s->buffers[3].getSample (0, k), convertedFrame (in, n, c.sourceRate, rate, k))
+            << "k " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P (MakeSample, ReadOrder,
+                          testing::Values (ReadOrderCase{ 44100.0, 2381, -0x1.0182dcp-5f, 1.0f },
+                                           ReadOrderCase{ 44100.0, 4762, -0x1.069b3ep-4f, 1.0f },
+                                           ReadOrderCase{ 48000.0, 20771, -0x1.5c2cfp-12f, 1.0f },
+                                           ReadOrderCase{ 48000.0, 27653, -0x1.dc862p-11f, 1.0f }));
 
 struct QuantisationCase
 {

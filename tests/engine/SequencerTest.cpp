@@ -341,6 +341,46 @@ TEST_F (Sequencer, AHostTempoOfZeroIsNotUsed)
     EXPECT_EQ (processor.currentTempo, 120.0);
 }
 
+// A host tempo beyond the tempo parameter's range plays at the range's nearest edge, so that step
+// and gate lengths stay finite numbers of frames.
+struct HostTempoCase
+{
+    double hostBpm;
+    double tempo;
+};
+
+std::ostream& operator<< (std::ostream& os, const HostTempoCase& c)
+{
+    return os << "host tempo " << c.hostBpm;
+}
+
+class HostTempo : public Sequencer, public testing::WithParamInterface<HostTempoCase>
+{
+};
+
+TEST_P (HostTempo, IsHeldWithinTheTempoRange)
+{
+    const auto& c = GetParam();
+    setParameter ("sync", 1.0f);
+    host.bpm = c.hostBpm;
+    pad().gate = true; // sequencer voices of a gated pad count their gate length down
+    processor.playing = true;
+
+    const int stepFrames = (int)(rate * 60.0 / c.tempo / 4.0);
+    EXPECT_EQ (framesOf (play (2 * stepFrames + 1, 100)),
+               (std::vector<int>{ 0, stepFrames, 2 * stepFrames }));
+    EXPECT_EQ (processor.currentTempo, c.tempo);
+
+    processor.trigger (0, 36, 1.0f, true);
+    EXPECT_EQ (voice().gateCountdown, (int)(rate * 60.0 / c.tempo * 0.25 * 0.9));
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequencer, HostTempo,
+                          testing::Values (HostTempoCase{ 1.0e-300, 40.0 }, HostTempoCase{ 1.0e-3, 40.0 },
+                                           HostTempoCase{ 39.5, 40.0 }, HostTempoCase{ 40.0, 40.0 },
+                                           HostTempoCase{ 150.0, 150.0 }, HostTempoCase{ 240.0, 240.0 },
+                                           HostTempoCase{ 240.5, 240.0 }, HostTempoCase{ 1.0e300, 240.0 }));
+
 // Live hits while recording land in the step that sounds, even while paused, never a later one.
 class Recording : public Sequencer
 {

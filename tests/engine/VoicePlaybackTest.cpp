@@ -300,4 +300,117 @@ TEST_F (Playback, NineTriggersInOneBlockTakeOverTheOldestVoice)
     for (int i = 1; i < 8; ++i)
         EXPECT_EQ (voice (i).note, 36 + i);
 }
+
+// A voice of each kind, rendered in one long block, gives the same bits as rendered frame by frame:
+// the block's renderer skips only work that changes nothing.
+struct BlockCase
+{
+    const char* name;
+    bool stereo, fromSequencer;
+    void (*set) (TessaroProcessor::Pad&);
+};
+
+std::ostream& operator<< (std::ostream& os, const BlockCase& c)
+{
+    return os << c.name;
+}
+
+class BlockRendering : public EngineFixture, public testing::WithParamInterface<BlockCase>
+{
+};
+
+TEST_P (BlockRendering, GivesTheFramesOfFrameByFrameRendering)
+{
+    const auto& c = GetParam();
+    const int frames = 6000;
+    juce::AudioBuffer<float> audio (c.stereo ? 2 : 1, 3000);
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (ch, i, 0.8f * std::sin (0.031f * (float)(i * (ch + 1))));
+    const auto sample = TessaroProcessor::makeSample ("s", std::move (audio), 44100.0);
+
+    TessaroProcessor blocks;
+    blocks.prepareToPlay (rate, 512);
+    blocks.parameters.getParameter ("master")->setValueNotifyingHost (1.0f);
+    for (auto* p : { &processor, &blocks })
+    {
+        p->install (0, sample);
+        p->pads[0].rate = 0;
+        c.set (p->pads[0]);
+        p->currentTempo = 240.0;
+        p->trigger (0, 36, 1.0f, c.fromSequencer);
+        p->trigger (0, 36, 0.6f, c.fromSequencer);
+    }
+
+    juce::AudioBuffer<float> block (2, frames);
+    juce::MidiBuffer midi;
+    blocks.processBlock (block, midi);
+    for (int k = 0; k < frames; ++k)
+    {
+        ASSERT_EQ (renderFrame(), block.getSample (0, k)) << "frame " << k;
+        ASSERT_EQ (lastRight, block.getSample (1, k)) << "frame " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Voice, BlockRendering,
+    testing::Values (BlockCase{ "OneShot", false, false, [] (TessaroProcessor::Pad& p) { p.pitch = 0.37f; } },
+                     BlockCase{ "StereoOneShotPanned", true, false,
+                                [] (TessaroProcessor::Pad& p)
+                                {
+                                    p.pan = -0.4f;
+                                    p.level = 0.8f;
+                                } },
+                     BlockCase{ "ReversedWithDecay", false, false,
+                                [] (TessaroProcessor::Pad& p)
+                                {
+                                    p.reverse = true;
+                                    p.attack = 5.0f;
+                                    p.decay = 10.0f;
+                                    p.sustain = 0.5f;
+                                } },
+                     BlockCase{ "Loop", false, false,
+                                [] (TessaroProcessor::Pad& p)
+                                {
+                                    p.loop = true;
+                                    p.loopStart = 0.3f;
+                                    p.loopEnd = 0.7f;
+                                    p.pitch = 7.0f;
+                                } },
+                     BlockCase{ "ReversedLoopToTheRegionEnd", false, false,
+                                [] (TessaroProcessor::Pad& p)
+                                {
+                                    p.loop = true;
+                                    p.reverse = true;
+                                    p.loopStart = 0.5f;
+                                } },
+                     BlockCase{ "StereoPingPongWithFilter", true, false,
+                                [] (TessaroProcessor::Pad& p)
+                                {
+                                    p.loop = p.pingPong = p.filter = true;
+                                    p.loopStart = 0.2f;
+                                    p.loopEnd = 0.5f;
+                                    p.cutoff = 3000.0f;
+                                    p.resonance = 0.5f;
+                                } },
+                     BlockCase{ "MonoFilter", false, false,
+                                [] (TessaroProcessor::Pad& p)
+                                {
+                                    p.filter = true;
+                                    p.cutoff = 800.0f;
+                                } },
+                     BlockCase{ "Bend", true, false,
+                                [] (TessaroProcessor::Pad& p)
+                                {
+                                    p.bend = -5.0f;
+                                    p.bendTime = 30.0f;
+                                } },
+                     BlockCase{ "GatedSequencerLoop", false, true,
+                                [] (TessaroProcessor::Pad& p)
+                                {
+                                    p.loop = true;
+                                    p.releaseMs = 20.0f;
+                                } },
+                     BlockCase{ "Muted", false, false, [] (TessaroProcessor::Pad& p) { p.mute = true; } }),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 } // namespace

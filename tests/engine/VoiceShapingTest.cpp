@@ -247,6 +247,46 @@ TEST_F (EngineFixture, BendDecaysExponentiallyIntoTheSmoothedIncrement)
     EXPECT_GT (voice().increment, std::exp2 (6.5 / 12.0));
 }
 
+// The bend set to exactly 0 from frame `zeroAt` and back to 12 semitones from frame `backAt`, while
+// the note sounds: on its return the bend carries on from where its decay has reached by then.
+struct BendGapCase
+{
+    int zeroAt, backAt;
+};
+
+std::ostream& operator<< (std::ostream& os, const BendGapCase& c)
+{
+    return os << "bend 0 from frame " << c.zeroAt << " to " << c.backAt;
+}
+
+class BendGap : public EngineFixture, public testing::WithParamInterface<BendGapCase>
+{
+};
+
+TEST_P (BendGap, ThroughZeroAndBackFollowsTheDecayFrameByFrame)
+{
+    const auto& c = GetParam();
+    load (constantFrames (48000, 0.5f));
+    pad().bend = 12.0f;
+    pad().bendTime = 10.0f;
+    processor.trigger (0, 36, 1.0f, false);
+
+    double increment = 1.0;
+    for (int k = 0; k < c.backAt + 200; ++k)
+    {
+        const double bend = k >= c.zeroAt && k < c.backAt ? 0.0 : 12.0;
+        pad().bend = (float)bend;
+        increment += (std::exp2 (bend * std::exp (-(double)k / rate / 0.01) / 12.0) - increment) * smoothing;
+        renderFrame();
+        ASSERT_NEAR (voice().increment, increment, 1.0e-12) << "frame " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Voice, BendGap,
+                          testing::Values (BendGapCase{ 100, 130 }, BendGapCase{ 1, 2 },
+                                           BendGapCase{ 63, 65 }, BendGapCase{ 64, 127 },
+                                           BendGapCase{ 10, 300 }));
+
 TEST_F (EngineFixture, SequencerStepOnALoopingPadReleasesAfterNineTenthsOfASixteenth)
 {
     load (constantFrames (4800, 0.5f));

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <emmintrin.h>
+
+// Constant-power pan: the left and right gains cos and sin of the angle (pan + 1) pi / 4, in single
+// precision. A smoothed pan moves on every frame, so the pair is worked out in double-precision
+// SSE2 lanes instead of by the library's sincosf: the angle is split into a point of a table of 64
+// steps over the quarter turn and a remainder below pi / 256, whose sine and cosine short series
+// give to well below a float's rounding; the result is the library's value, rounded to float.
+namespace pangains
+{
+constexpr int steps = 64;
+
+// For each point a = i pi / 128 of the quarter turn: its value, (cos a, sin a) and (-sin a, cos a).
+struct Table
+{
+    Table()
+    {
+        for (int i = 0; i <= steps; ++i)
+        {
+            const double a = i * (3.14159265358979323846 / (2.0 * steps));
+            angle[(size_t)i] = a;
+            base[(size_t)i] = { std::cos (a), std::sin (a) };
+            turned[(size_t)i] = { -std::sin (a), std::cos (a) };
+        }
+    }
+
+    std::array<double, steps + 1> angle{};
+    alignas (16) std::array<std::array<double, 2>, steps + 1> base{}, turned{};
+};
+
+// Filled while the program (or plug-in) loads, never on first use, so the audio thread neither
+// computes it nor waits on the guard of a function-local static.
+inline const Table table;
+
+// The gains of two pans at once (say, two frames of a moving pan): left[n] and right[n] are cos and
+// sin of the float angle (pan[n] + 1) pi / 4. Only pans of -1 to 1 take the table's way.
+inline void gainsOfTwo (const float* pan, float* left, float* right)
+{
+    constexpr float quarterPi = 3.14159265358979323846f / 4.0f;
+    const float theta[2] = { (pan[0] + 1.0f) * quarterPi, (pan[1] + 1.0f) * quarterPi };
+    if (!(pan[0] >= -1.0f && pan[0] <= 1.0f && pan[1] >= -1.0f && pan[1] <= 1.0f))
+    {
+        for (int n = 0; n < 2; ++n)
+        {
+            left[n] = std::cos (theta[n]);
+            right[n] = std::sin (theta[n]);
+        }
+        return;
+    }
+
+    const __m128d x = _mm_set_pd ((double)theta[1], (double)theta[0]);
+    const __m128i nearest = _mm_cvttpd_epi32 (
+        _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (2.0 * steps / 3.14159265358979323846)), _mm_set1_pd (0.5)));
+    const auto i0 = (size_t)_mm_cvtsi128_si32 (nearest);
+    const auto i1 = (size_t)_mm_cvtsi128_si32 (_mm_shuffle_epi32 (nearest, 1));
+
+    const __m128d d = _mm_sub_pd (x, _mm_set_pd (table.angle[i1], table.angle[i0]));
+    const __m128d d2 = _mm_mul_pd (d, d);
+    // cos d - 1 and sin d: the next terms (d^8 / 8!, d^7 / 7!) lie below 1e-17.
+    const __m128d cosMinusOne = _mm_mul_pd (
+        d2, _mm_add_pd (_mm_set1_pd (-0.5),
+                        _mm_mul_pd (d2, _mm_sub_pd (_mm_set1_pd (1.0 / 24.0),
+                                                    _mm_mul_pd (d2, _mm_set1_pd (1.0 / 720.0))))));
+    const __m128d sine = _mm_add_pd (
+        d, _mm_mul_pd (_mm_mul_pd (d, d2),
+                       _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0)))));
+
+    // (cos, sin) of a + d = base + (base (cos d - 1) + turned sin d), the small correction last.
+    const auto cosAndSin = [] (size_t i, __m128d c, __m128d s)
+    {
+        const __m128d base = _mm_load_pd (table.base[i].data());
+        const __m128d turned = _mm_load_pd (table.turned[i].data());
+        return _mm_cvtpd_ps (_mm_add_pd (base, _mm_add_pd (_mm_mul_pd (base, c), _mm_mul_pd (turned, s))));
+    };
+    alignas (16) float lanes[4];
+    _mm_store_ps (
+        lanes, _mm_movelh_ps (
+                   cosAndSin (i0, _mm_unpacklo_pd (cosMinusOne, cosMinusOne), _mm_unpacklo_pd (sine, sine)),
+                   cosAndSin (i1, _mm_unpackhi_pd (cosMinusOne, cosMinusOne), _mm_unpackhi_pd (sine, sine))));
+    left[0] = lanes[0];
+    right[0] = lanes[1];
+    left[1] = lanes[2];
+    right[1] = lanes[3];
+}
+
+// The gains of one pan.
+inline void gains (float pan, float& left, float& right)
+{
+    const float pans[2] = { pan, pan };
+    float lefts[2], rights[2];
+    gainsOfTwo (pans, lefts, rights);
+    left = lefts[0];
+    right = rights[0];
+}
+} // namespace pangains
