@@ -1,3 +1,4 @@
+#include "Lanes.h"
 #include "PanGains.h"
 #include "PitchRatio.h"
 #include "Processor.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace
@@ -236,14 +238,33 @@ struct SpanSettings
     return envelope;
 }
 
-[[gnu::always_inline]] inline float lowPass (float& ic1, float& ic2, const Fixed& voice, float x)
+// The per-frame arithmetic that a voice and voices side by side in lanes share: T is float (or
+// double) for one voice, lanes::Floats (or lanes::Doubles) for several.
+
+// Step 6: linear interpolation between the frames either side of the read position.
+template <typename T>
+[[gnu::always_inline]] inline T interpolate (T before, T after, T fraction)
 {
-    const float t = x - ic2;
-    const float band = voice.a1 * ic1 + voice.a2 * t;
-    const float low = ic2 + voice.a2 * ic1 + voice.a3 * t;
-    ic1 = 2.0f * band - ic1;
-    ic2 = 2.0f * low - ic2;
+    return before * (T (1.0f) - fraction) + after * fraction;
+}
+
+// Step 7: one step of the low-pass filter.
+template <typename T>
+[[gnu::always_inline]] inline T lowPass (T& ic1, T& ic2, T a1, T a2, T a3, T x)
+{
+    const T t = x - ic2;
+    const T band = a1 * ic1 + a2 * t;
+    const T low = ic2 + a2 * ic1 + a3 * t;
+    ic1 = T (2.0f) * band - ic1;
+    ic2 = T (2.0f) * low - ic2;
     return low;
+}
+
+// One step of a one-pole smoother (gain, pan, increment) towards its target.
+template <typename T>
+[[gnu::always_inline]] inline T smoothed (T value, T target, T factor)
+{
+    return value + (target - value) * factor;
 }
 
 // What every voice of one span shares: the rate and its derived constants, and solo.
@@ -286,16 +307,16 @@ template <bool filtered, bool stereo>
     const int i0 = juce::jlimit (voice.firstFrame, voice.lastFrame, (int)s.position);
     const int i1 = std::min (i0 + 1, voice.lastFrame);
     const float f = (float)(s.position - i0);
-    xLeft = leftChannel[i0] * (1.0f - f) + leftChannel[i1] * f;
+    xLeft = interpolate (leftChannel[i0], leftChannel[i1], f);
     xRight = xLeft;
     if constexpr (stereo)
-        xRight = rightChannel[i0] * (1.0f - f) + rightChannel[i1] * f;
+        xRight = interpolate (rightChannel[i0], rightChannel[i1], f);
 
     if constexpr (filtered)
     {
-        xLeft = lowPass (s.ic1Left, s.ic2Left, voice, xLeft);
+        xLeft = lowPass (s.ic1Left, s.ic2Left, voice.a1, voice.a2, voice.a3, xLeft);
         if constexpr (stereo)
-            xRight = lowPass (s.ic1Right, s.ic2Right, voice, xRight);
+            xRight = lowPass (s.ic1Right, s.ic2Right, voice.a1, voice.a2, voice.a3, xRight);
         else
         {
             // Both sides see the same input from the same state: filter once.
@@ -370,49 +391,125 @@ template <bool looping, bool filtered, bool stereo>
 // How many frames a bending voice works out ahead: an even number.
 constexpr int bentAhead = 32;
 
+// What a bending voice has worked out for its next frames.
+struct BentFrames
+{
+    alignas (16) double targets[bentAhead]; // the increment's targets
+    float pans[bentAhead], leftGains[bentAhead], rightGains[bentAhead];
+};
+
 // The bend's pitch targets and the moving pan's gains of the next `count` frames (at most
 // bentAhead), which depend on nothing else a frame computes: worked out ahead, two frames at a
 // time in SSE2 lanes, so that their long chains of dependent steps do not lengthen each frame's.
 // Advances the bend and pitch-ratio state to the last of them; the frames take the pans and gains
 // as they render.
-[[gnu::always_inline]] inline int prepareBentFrames (Running& s, const SpanSettings& pad,
-                                                     const SpanConstants& k, double rateRatio, int count,
-                                                     double* targets, float* pans, float* leftGains,
-                                                     float* rightGains)
+[[gnu::always_inline]] inline void prepareBentFrames (Running& s, const SpanSettings& pad,
+                                                      const SpanConstants& k, double rateRatio, int count,
+                                                      BentFrames& ahead)
 {
     alignas (16) double bends[bentAhead];
     int32_t played = s.samplesPlayed;
     float pan = s.pan;
     for (int i = 0; i < count; ++i)
     {
-        pan += (pad.pan - pan) * k.smoothingF;
-        pans[i] = pan;
+        pan = smoothed (pan, pad.pan, k.smoothingF);
+        ahead.pans[i] = pan;
         bends[i] = pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate);
         if (played < std::numeric_limits<int32_t>::max())
             ++played;
     }
     if (count % 2 != 0)
     {
-        pans[count] = pans[count - 1];
+        ahead.pans[count] = ahead.pans[count - 1];
         bends[count] = bends[count - 1];
     }
 
     alignas (16) double ratios[bentAhead];
     for (int i = 0; i < count; i += 2)
     {
-        pangains::gainsOfTwo (pans + i, leftGains + i, rightGains + i);
+        pangains::gainsOfTwo (ahead.pans + i, ahead.leftGains + i, ahead.rightGains + i);
         const __m128d exponent = _mm_div_pd (
             _mm_add_pd (_mm_set1_pd (pad.semitones), _mm_load_pd (bends + i)), _mm_set1_pd (12.0));
         const __m128d ratio = pitchratio::exp2Lanes (exponent);
         _mm_store_pd (ratios + i, ratio);
-        _mm_storeu_pd (targets + i, _mm_mul_pd (ratio, _mm_set1_pd (rateRatio)));
+        _mm_store_pd (ahead.targets + i, _mm_mul_pd (ratio, _mm_set1_pd (rateRatio)));
     }
 
     s.pitchOfRatio = pad.pitch;
     s.fineOfRatio = pad.fine;
     s.bendOfRatio = bends[count - 1];
     s.pitchRatio = ratios[count - 1];
-    return count;
+}
+
+// One frame of a voice, its sound added into `left` and `right`. A bending voice takes frame
+// `next` of what it worked out ahead; any other moves its increment towards `target`. Returns
+// false, adding nothing, when a one-shot has left its region and so ends.
+template <bool looping, bool filtered, bool stereo, bool bent>
+[[gnu::always_inline]] inline bool renderFrame (Running& s, const Fixed& voice, const SpanSettings& pad,
+                                                const SpanConstants& k, const float* leftChannel,
+                                                const float* rightChannel, const BentFrames& ahead, int next,
+                                                double target, float& left, float& right)
+{
+    if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
+        s.releaseRequested = true;
+
+    if constexpr (!looping)
+    {
+        if (s.position < voice.start || s.position >= voice.end)
+        {
+            s.active = false;
+            return false;
+        }
+    }
+    else if (s.samplesPlayed > 0)
+        foldIntoLoop (s, voice, pad.pingPong);
+
+    stepEnvelope (s, pad, k.rate);
+
+    float xLeft, xRight;
+    readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
+
+    s.gain = smoothed (s.gain, pad.targetGain, k.smoothingF);
+    if constexpr (bent)
+    {
+        s.pan = s.panOfGains = ahead.pans[next];
+        s.leftGain = ahead.leftGains[next];
+        s.rightGain = ahead.rightGains[next];
+        target = ahead.targets[next];
+    }
+    else
+    {
+        s.pan = smoothed (s.pan, pad.pan, k.smoothingF);
+        if (s.pan != s.panOfGains)
+            setPanGains (s, s.pan);
+    }
+
+    float fade = 1.0f;
+    if constexpr (!looping)
+    {
+        const double remaining = s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
+        const double speed = std::abs (s.increment);
+        // Far from the edge the ratio is clearly above 1: skip the two divisions.
+        if (remaining < speed * k.fadeFrames * (1.0 + 1.0e-9))
+            fade = (float)juce::jlimit (0.0, 1.0, remaining / speed / k.fadeFrames);
+    }
+
+    float amplitude = fade * s.gain * s.envelopeLevel;
+    if (pad.silent)
+        amplitude = 0.0f;
+
+    left += xLeft * amplitude * s.leftGain;
+    right += xRight * amplitude * s.rightGain;
+
+    s.increment = smoothed (s.increment, std::copysign (target, s.increment), k.smoothing);
+    s.position += s.increment;
+    // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
+    if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
+        ++s.samplesPlayed;
+
+    if constexpr (looping)
+        reenterLoop (s, voice);
+    return true;
 }
 
 // Mixes `frames` frames of one voice into `left` and `right`, one frame at a time; frames after the
@@ -436,9 +533,7 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
         target = s.pitchRatio * voice.rateRatio;
     }
 
-    constexpr int ahead = bent ? bentAhead : 1;
-    double targets[ahead];
-    float pans[ahead], leftGains[ahead], rightGains[ahead];
+    BentFrames ahead;
     int prepared = 0, next = 0;
 
     for (int frame = 0; frame < frames && s.active; ++frame)
@@ -446,8 +541,8 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
         if constexpr (bent)
             if (next == prepared)
             {
-                prepared = prepareBentFrames (s, pad, k, voice.rateRatio, std::min (ahead, frames - frame),
-                                              targets, pans, leftGains, rightGains);
+                prepared = std::min (bentAhead, frames - frame);
+                prepareBentFrames (s, pad, k, voice.rateRatio, prepared, ahead);
                 next = 0;
             }
 
@@ -460,68 +555,9 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
                     break;
             }
 
-        if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
-            s.releaseRequested = true;
-
-        if constexpr (!looping)
-        {
-            if (s.position < voice.start || s.position >= voice.end)
-            {
-                s.active = false;
-                break;
-            }
-        }
-        else if (s.samplesPlayed > 0)
-            foldIntoLoop (s, voice, pad.pingPong);
-
-        stepEnvelope (s, pad, k.rate);
-
-        float xLeft, xRight;
-        readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
-
-        s.gain += (pad.targetGain - s.gain) * k.smoothingF;
-        if constexpr (bent)
-        {
-            s.pan = s.panOfGains = pans[next];
-            s.leftGain = leftGains[next];
-            s.rightGain = rightGains[next];
-        }
-        else
-        {
-            s.pan += (pad.pan - s.pan) * k.smoothingF;
-            if (s.pan != s.panOfGains)
-                setPanGains (s, s.pan);
-        }
-
-        float fade = 1.0f;
-        if constexpr (!looping)
-        {
-            const double remaining =
-                s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
-            const double speed = std::abs (s.increment);
-            // Far from the edge the ratio is clearly above 1: skip the two divisions.
-            if (remaining < speed * k.fadeFrames * (1.0 + 1.0e-9))
-                fade = (float)juce::jlimit (0.0, 1.0, remaining / speed / k.fadeFrames);
-        }
-
-        float amplitude = fade * s.gain * s.envelopeLevel;
-        if (pad.silent)
-            amplitude = 0.0f;
-
-        left[frame] += xLeft * amplitude * s.leftGain;
-        right[frame] += xRight * amplitude * s.rightGain;
-
-        if constexpr (bent)
-            target = targets[next++];
-        s.increment += (std::copysign (target, s.increment) - s.increment) * k.smoothing;
-
-        s.position += s.increment;
-        // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
-        if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
-            ++s.samplesPlayed;
-
-        if constexpr (looping)
-            reenterLoop (s, voice);
+        if (!renderFrame<looping, filtered, stereo, bent> (s, voice, pad, k, leftChannel, rightChannel, ahead,
+                                                           next++, target, left[frame], right[frame]))
+            break;
     }
 
     s.storeInto (stored);
@@ -538,14 +574,292 @@ constexpr std::array<FrameRenderer, sizeof...(kinds)> frameRenderersFor (std::in
 }
 constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>());
 
-void renderVoice (Voice& stored, const Pad& pad, const SpanConstants& k, float* __restrict left,
-                  float* __restrict right, int frames)
+// How many frames renderSpan mixes at a time, and how many voices render side by side in lanes.
+constexpr int chunk = 256;
+constexpr int laneCount = 4;
+
+// A value of each of the four voices side by side, lane l holding voice l's.
+template <typename Of>
+[[gnu::always_inline]] inline lanes::Floats floatsOf (Of of)
 {
-    const SpanSettings settings (pad, stored.velocity, k.rate, k.soloActive);
-    const bool stereo = stored.rightFrames != stored.leftFrames;
-    const size_t kind = (stored.looping ? 1u : 0u) | (settings.filter ? 2u : 0u) | (stereo ? 4u : 0u) |
-                        (settings.bend != 0.0f ? 8u : 0u);
-    frameRenderers[kind](stored, settings, k, left, right, frames);
+    return _mm_set_ps (of (3), of (2), of (1), of (0));
+}
+template <typename Of>
+[[gnu::always_inline]] inline lanes::Doubles doublesOf (int first, Of of)
+{
+    return _mm_set_pd (of (first + 1), of (first));
+}
+
+// Renders frames `from` on of a block of bending, looping voices in lanes, while every voice plays
+// on at its sustain level inside the part of its region where its frame folds nothing, and its gate
+// stays open: the frames renderFrame gives them, without the steps that would change nothing.
+// Stops before `to` or the first frame where any of them would do more; returns the frames
+// rendered. Frame n's sounds go to row n of `left` and `right`, a lane per voice.
+template <bool filtered, bool stereo>
+int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const* pads, const SpanConstants& k,
+                      const BentFrames* ahead, const float* const* leftChannels,
+                      const float* const* rightChannels, int from, int to, float (*left)[laneCount],
+                      float (*right)[laneCount])
+{
+    using lanes::Doubles;
+    using lanes::Floats;
+
+    int last = to;
+    for (int l = 0; l < laneCount; ++l)
+    {
+        if (!s[l].active || s[l].envelopeStage != 2 || s[l].releaseRequested ||
+            !(s[l].increment > 0.0 || s[l].increment < 0.0))
+            return 0;
+        if (s[l].gateCountdown >= 0)
+            last = std::min (last, from + s[l].gateCountdown - 1);
+    }
+
+    // Where the read position may be for the frame to fold nothing: from the region's start to the
+    // loop's end moving forwards, from the loop's start to the region's end moving backwards.
+    const auto low = [&] (int l) { return s[l].increment > 0.0 ? voice[l].start : voice[l].loopStart; };
+    const auto high = [&] (int l) { return s[l].increment > 0.0 ? voice[l].loopEnd : voice[l].end; };
+    const Doubles lows[2] = { doublesOf (0, low), doublesOf (2, low) };
+    const Doubles highs[2] = { doublesOf (0, high), doublesOf (2, high) };
+    Doubles position[2] = { doublesOf (0, [&] (int l) { return s[l].position; }),
+                            doublesOf (2, [&] (int l) { return s[l].position; }) };
+    Doubles increment[2] = { doublesOf (0, [&] (int l) { return s[l].increment; }),
+                             doublesOf (2, [&] (int l) { return s[l].increment; }) };
+    const __m128i lastFrame =
+        _mm_set_epi32 (voice[3].lastFrame, voice[2].lastFrame, voice[1].lastFrame, voice[0].lastFrame);
+
+    Floats gain = floatsOf ([&] (int l) { return s[l].gain; });
+    const Floats targetGain = floatsOf ([&] (int l) { return pads[l]->targetGain; });
+    const Floats sustain = floatsOf ([&] (int l) { return pads[l]->sustain; });
+    const __m128 silent = _mm_castsi128_ps (_mm_set_epi32 (-(int)pads[3]->silent, -(int)pads[2]->silent,
+                                                           -(int)pads[1]->silent, -(int)pads[0]->silent));
+    const Floats a1 = floatsOf ([&] (int l) { return voice[l].a1; });
+    const Floats a2 = floatsOf ([&] (int l) { return voice[l].a2; });
+    const Floats a3 = floatsOf ([&] (int l) { return voice[l].a3; });
+    Floats ic1Left = floatsOf ([&] (int l) { return s[l].ic1Left; });
+    Floats ic2Left = floatsOf ([&] (int l) { return s[l].ic2Left; });
+    Floats ic1Right = floatsOf ([&] (int l) { return s[l].ic1Right; });
+    Floats ic2Right = floatsOf ([&] (int l) { return s[l].ic2Right; });
+    const Floats smoothingF (k.smoothingF);
+    const Doubles smoothing (k.smoothing);
+
+    int n = from;
+    for (; n < last; ++n)
+    {
+        const __m128d inside0 =
+            _mm_and_pd (_mm_cmple_pd (lows[0].v, position[0].v), _mm_cmplt_pd (position[0].v, highs[0].v));
+        const __m128d inside1 =
+            _mm_and_pd (_mm_cmple_pd (lows[1].v, position[1].v), _mm_cmplt_pd (position[1].v, highs[1].v));
+        if (_mm_movemask_pd (_mm_and_pd (inside0, inside1)) != 3)
+            break;
+
+        // Inside the region the frame index needs no clamping, only the next one.
+        const __m128i whole0 = _mm_cvttpd_epi32 (position[0].v);
+        const __m128i whole1 = _mm_cvttpd_epi32 (position[1].v);
+        const Floats fraction =
+            _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (position[0].v, _mm_cvtepi32_pd (whole0))),
+                           _mm_cvtpd_ps (_mm_sub_pd (position[1].v, _mm_cvtepi32_pd (whole1))));
+        const __m128i i0 = _mm_unpacklo_epi64 (whole0, whole1);
+        const __m128i following = _mm_add_epi32 (i0, _mm_set1_epi32 (1));
+        const __m128i i1 = _mm_add_epi32 (following, _mm_cmpgt_epi32 (following, lastFrame));
+        alignas (16) int32_t before[laneCount], after[laneCount];
+        _mm_store_si128 ((__m128i*)before, i0);
+        _mm_store_si128 ((__m128i*)after, i1);
+
+        Floats xLeft = interpolate (floatsOf ([&] (int l) { return leftChannels[l][before[l]]; }),
+                                    floatsOf ([&] (int l) { return leftChannels[l][after[l]]; }), fraction);
+        Floats xRight = xLeft;
+        if constexpr (stereo)
+            xRight = interpolate (floatsOf ([&] (int l) { return rightChannels[l][before[l]]; }),
+                                  floatsOf ([&] (int l) { return rightChannels[l][after[l]]; }), fraction);
+        if constexpr (filtered)
+        {
+            xLeft = lowPass (ic1Left, ic2Left, a1, a2, a3, xLeft);
+            xRight = xLeft;
+            if constexpr (stereo)
+                xRight = lowPass (ic1Right, ic2Right, a1, a2, a3, xRight);
+        }
+
+        gain = smoothed (gain, targetGain, smoothingF);
+        const Floats amplitude = _mm_andnot_ps (silent, (gain * sustain).v);
+        const Floats leftGain = floatsOf ([&] (int l) { return ahead[l].leftGains[n]; });
+        const Floats rightGain = floatsOf ([&] (int l) { return ahead[l].rightGains[n]; });
+        _mm_store_ps (left[n], (xLeft * amplitude * leftGain).v);
+        _mm_store_ps (right[n], (xRight * amplitude * rightGain).v);
+
+        for (int pair = 0; pair < 2; ++pair)
+        {
+            const Doubles target = doublesOf (2 * pair, [&] (int l) { return ahead[l].targets[n]; });
+            increment[pair] =
+                smoothed (increment[pair], lanes::copySign (target, increment[pair]), smoothing);
+            position[pair] = position[pair] + increment[pair];
+        }
+    }
+
+    const int rendered = n - from;
+    if (rendered == 0)
+        return 0;
+
+    alignas (16) double positions[laneCount], increments[laneCount];
+    alignas (16) float gains[laneCount], ic1Lefts[laneCount], ic2Lefts[laneCount], ic1Rights[laneCount],
+        ic2Rights[laneCount];
+    _mm_store_pd (positions, position[0].v);
+    _mm_store_pd (positions + 2, position[1].v);
+    _mm_store_pd (increments, increment[0].v);
+    _mm_store_pd (increments + 2, increment[1].v);
+    _mm_store_ps (gains, gain.v);
+    _mm_store_ps (ic1Lefts, ic1Left.v);
+    _mm_store_ps (ic2Lefts, ic2Left.v);
+    _mm_store_ps (ic1Rights, (filtered && !stereo ? ic1Left : ic1Right).v);
+    _mm_store_ps (ic2Rights, (filtered && !stereo ? ic2Left : ic2Right).v);
+    for (int l = 0; l < laneCount; ++l)
+    {
+        s[l].position = positions[l];
+        s[l].increment = increments[l];
+        s[l].gain = gains[l];
+        s[l].envelopeLevel = pads[l]->sustain;
+        s[l].ic1Left = ic1Lefts[l];
+        s[l].ic2Left = ic2Lefts[l];
+        s[l].ic1Right = ic1Rights[l];
+        s[l].ic2Right = ic2Rights[l];
+        s[l].pan = s[l].panOfGains = ahead[l].pans[n - 1];
+        s[l].leftGain = ahead[l].leftGains[n - 1];
+        s[l].rightGain = ahead[l].rightGains[n - 1];
+        if (s[l].gateCountdown >= 0)
+            s[l].gateCountdown -= rendered;
+        s[l].samplesPlayed = (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(),
+                                                         (int64_t)s[l].samplesPlayed + rendered);
+        // The end of the last frame, which the next frame's bounds left out.
+        reenterLoop (s[l], voice[l]);
+    }
+    return rendered;
+}
+
+// Renders `frames` frames of four bending, looping voices of one kind side by side: in lanes
+// while renderLaneFrames can, and any other frame voice by voice through renderFrame. Each voice's
+// sounds go to its own `lefts` and `rights`, every frame written (frames after it ends get 0).
+template <bool filtered, bool stereo>
+void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const SpanConstants& k,
+                  float* const* lefts, float* const* rights, int frames)
+{
+    Running s[laneCount] = { Running (*stored[0]), Running (*stored[1]), Running (*stored[2]),
+                             Running (*stored[3]) };
+    const Fixed voice[laneCount] = { Fixed (*stored[0]), Fixed (*stored[1]), Fixed (*stored[2]),
+                                     Fixed (*stored[3]) };
+    const float* leftChannels[laneCount];
+    const float* rightChannels[laneCount];
+    for (int l = 0; l < laneCount; ++l)
+    {
+        leftChannels[l] = stored[l]->leftFrames;
+        rightChannels[l] = stored[l]->rightFrames;
+    }
+
+    BentFrames ahead[laneCount];
+    alignas (16) float left[chunk][laneCount], right[chunk][laneCount];
+
+    for (int frame = 0; frame < frames; frame += bentAhead)
+    {
+        const int count = std::min (bentAhead, frames - frame);
+        for (int l = 0; l < laneCount; ++l)
+            if (s[l].active)
+                prepareBentFrames (s[l], *pads[l], k, voice[l].rateRatio, count, ahead[l]);
+
+        for (int next = 0; next < count;)
+        {
+            next += renderLaneFrames<filtered, stereo> (s, voice, pads, k, ahead, leftChannels, rightChannels,
+                                                        next, count, left + frame, right + frame);
+            if (next == count)
+                break;
+
+            for (int l = 0; l < laneCount; ++l)
+            {
+                left[frame + next][l] = right[frame + next][l] = 0.0f;
+                if (s[l].active)
+                    renderFrame<true, filtered, stereo, true> (s[l], voice[l], *pads[l], k, leftChannels[l],
+                                                               rightChannels[l], ahead[l], next, 0.0,
+                                                               left[frame + next][l], right[frame + next][l]);
+            }
+            ++next;
+        }
+    }
+
+    for (int l = 0; l < laneCount; ++l)
+    {
+        s[l].storeInto (*stored[l]);
+        for (int i = 0; i < frames; ++i)
+        {
+            lefts[l][i] = left[i][l];
+            rights[l][i] = right[i][l];
+        }
+    }
+}
+
+using LaneRenderer = void (*) (Voice* const*, const SpanSettings* const*, const SpanConstants&, float* const*,
+                               float* const*, int);
+
+// renderLanes for each kind, indexed by filtered + 2 stereo.
+constexpr LaneRenderer laneRenderers[] = { &renderLanes<false, false>, &renderLanes<true, false>,
+                                           &renderLanes<false, true>, &renderLanes<true, true> };
+
+// Renders the next `frames` frames of every sounding voice into its own row of `left` and `right`,
+// bending, looping voices of one kind four at a time in lanes and the others one by one. Fills
+// `rendered` with the voices rendered, in voice order, and returns how many there are.
+int renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
+                  const std::array<Pad, TessaroProcessor::numPads>& pads, const SpanConstants& k,
+                  float (*left)[chunk], float (*right)[chunk], int frames, int* rendered)
+{
+    std::optional<SpanSettings> settings[TessaroProcessor::numVoices];
+    int count = 0;
+    int waiting[4][laneCount], waitingCount[4] = {};
+
+    const auto renderAlone = [&] (int v)
+    {
+        auto& voice = voices[(size_t)v];
+        const bool stereo = voice.rightFrames != voice.leftFrames;
+        const size_t kind = (voice.looping ? 1u : 0u) | (settings[v]->filter ? 2u : 0u) | (stereo ? 4u : 0u) |
+                            (settings[v]->bend != 0.0f ? 8u : 0u);
+        std::fill_n (left[v], frames, 0.0f);
+        std::fill_n (right[v], frames, 0.0f);
+        frameRenderers[kind](voice, *settings[v], k, left[v], right[v], frames);
+    };
+
+    for (int v = 0; v < TessaroProcessor::numVoices; ++v)
+    {
+        auto& voice = voices[(size_t)v];
+        if (!voice.active || voice.sample == nullptr)
+            continue;
+        rendered[count++] = v;
+        const auto& pad = settings[v].emplace (pads[(size_t)voice.pad], voice.velocity, k.rate, k.soloActive);
+        if (!voice.looping || pad.bend == 0.0f)
+        {
+            renderAlone (v);
+            continue;
+        }
+
+        const int kind = (pad.filter ? 1 : 0) | (voice.rightFrames != voice.leftFrames ? 2 : 0);
+        waiting[kind][waitingCount[kind]++] = v;
+        if (waitingCount[kind] == laneCount)
+        {
+            Voice* group[laneCount];
+            const SpanSettings* groupSettings[laneCount];
+            float* groupLeft[laneCount];
+            float* groupRight[laneCount];
+            for (int l = 0; l < laneCount; ++l)
+            {
+                const int member = waiting[kind][l];
+                group[l] = &voices[(size_t)member];
+                groupSettings[l] = &*settings[member];
+                groupLeft[l] = left[member];
+                groupRight[l] = right[member];
+            }
+            laneRenderers[kind](group, groupSettings, k, groupLeft, groupRight, frames);
+            waitingCount[kind] = 0;
+        }
+    }
+
+    for (int kind = 0; kind < 4; ++kind)
+        for (int i = 0; i < waitingCount[kind]; ++i)
+            renderAlone (waiting[kind][i]);
+    return count;
 }
 } // namespace
 
@@ -625,9 +939,10 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
     const SpanConstants constants{ sampleRate,        smoothing,  fadeFrames,
                                    (float)sampleRate, smoothingF, soloActive };
 
-    // Voice by voice over a chunk, each adding into the frame's sums in voice order: the same
+    // Each voice renders a chunk into its own row; the rows are then added in voice order: the same
     // additions in the same order as mixing all voices frame by frame.
-    constexpr int chunk = 256;
+    alignas (16) float voiceLeft[numVoices][chunk], voiceRight[numVoices][chunk];
+    int rendered[numVoices];
     float left[chunk], right[chunk];
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
@@ -635,12 +950,16 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
     for (int done = 0; done < count; done += chunk)
     {
         const int frames = std::min (chunk, count - done);
+        const int voiceCount =
+            renderVoices (voices, pads, constants, voiceLeft, voiceRight, frames, rendered);
         std::fill_n (left, frames, 0.0f);
         std::fill_n (right, frames, 0.0f);
-
-        for (auto& voice : voices)
-            if (voice.active && voice.sample != nullptr)
-                renderVoice (voice, pads[(size_t)voice.pad], constants, left, right, frames);
+        for (int n = 0; n < voiceCount; ++n)
+            for (int i = 0; i < frames; ++i)
+            {
+                left[i] += voiceLeft[rendered[n]][i];
+                right[i] += voiceRight[rendered[n]][i];
+            }
 
         // A change of the master level from the message thread has no defined frame either: one
         // reading serves the chunk. The peak is the largest of the chunk's, published once.
