@@ -1,4 +1,3 @@
-#include "Lanes.h"
 #include "PanGains.h"
 #include "PitchRatio.h"
 #include "Processor.h"
@@ -7,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -238,14 +238,15 @@ struct SpanSettings
     return envelope;
 }
 
-// The per-frame arithmetic that a voice and voices side by side in lanes share: T is float (or
-// double) for one voice, lanes::Floats (or lanes::Doubles) for several.
+// The per-frame arithmetic that a voice and voices side by side in SSE2 lanes share: T is float
+// (or double) for one voice, __m128 (or __m128d) for several, whose operators the compiler gives
+// lane by lane with the same rounding in each lane.
 
 // Step 6: linear interpolation between the frames either side of the read position.
 template <typename T>
 [[gnu::always_inline]] inline T interpolate (T before, T after, T fraction)
 {
-    return before * (T (1.0f) - fraction) + after * fraction;
+    return before * (1.0f - fraction) + after * fraction;
 }
 
 // Step 7: one step of the low-pass filter.
@@ -255,8 +256,8 @@ template <typename T>
     const T t = x - ic2;
     const T band = a1 * ic1 + a2 * t;
     const T low = ic2 + a2 * ic1 + a3 * t;
-    ic1 = T (2.0f) * band - ic1;
-    ic2 = T (2.0f) * low - ic2;
+    ic1 = 2.0f * band - ic1;
+    ic2 = 2.0f * low - ic2;
     return low;
 }
 
@@ -578,14 +579,21 @@ constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>(
 constexpr int chunk = 256;
 constexpr int laneCount = 4;
 
+// The magnitude of `magnitude` with the sign of `sign`, lane by lane, as std::copysign.
+inline __m128d copySign (__m128d magnitude, __m128d sign)
+{
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    return _mm_or_pd (_mm_andnot_pd (signBit, magnitude), _mm_and_pd (signBit, sign));
+}
+
 // A value of each of the four voices side by side, lane l holding voice l's.
 template <typename Of>
-[[gnu::always_inline]] inline lanes::Floats floatsOf (Of of)
+[[gnu::always_inline]] inline __m128 floatsOf (Of of)
 {
     return _mm_set_ps (of (3), of (2), of (1), of (0));
 }
 template <typename Of>
-[[gnu::always_inline]] inline lanes::Doubles doublesOf (int first, Of of)
+[[gnu::always_inline]] inline __m128d doublesOf (int first, Of of)
 {
     return _mm_set_pd (of (first + 1), of (first));
 }
@@ -601,9 +609,6 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
                       const float* const* rightChannels, int from, int to, float (*left)[laneCount],
                       float (*right)[laneCount])
 {
-    using lanes::Doubles;
-    using lanes::Floats;
-
     int last = to;
     for (int l = 0; l < laneCount; ++l)
     {
@@ -618,46 +623,46 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
     // loop's end moving forwards, from the loop's start to the region's end moving backwards.
     const auto low = [&] (int l) { return s[l].increment > 0.0 ? voice[l].start : voice[l].loopStart; };
     const auto high = [&] (int l) { return s[l].increment > 0.0 ? voice[l].loopEnd : voice[l].end; };
-    const Doubles lows[2] = { doublesOf (0, low), doublesOf (2, low) };
-    const Doubles highs[2] = { doublesOf (0, high), doublesOf (2, high) };
-    Doubles position[2] = { doublesOf (0, [&] (int l) { return s[l].position; }),
+    const __m128d lows[2] = { doublesOf (0, low), doublesOf (2, low) };
+    const __m128d highs[2] = { doublesOf (0, high), doublesOf (2, high) };
+    __m128d position[2] = { doublesOf (0, [&] (int l) { return s[l].position; }),
                             doublesOf (2, [&] (int l) { return s[l].position; }) };
-    Doubles increment[2] = { doublesOf (0, [&] (int l) { return s[l].increment; }),
+    __m128d increment[2] = { doublesOf (0, [&] (int l) { return s[l].increment; }),
                              doublesOf (2, [&] (int l) { return s[l].increment; }) };
     const __m128i lastFrame =
         _mm_set_epi32 (voice[3].lastFrame, voice[2].lastFrame, voice[1].lastFrame, voice[0].lastFrame);
 
-    Floats gain = floatsOf ([&] (int l) { return s[l].gain; });
-    const Floats targetGain = floatsOf ([&] (int l) { return pads[l]->targetGain; });
-    const Floats sustain = floatsOf ([&] (int l) { return pads[l]->sustain; });
+    __m128 gain = floatsOf ([&] (int l) { return s[l].gain; });
+    const __m128 targetGain = floatsOf ([&] (int l) { return pads[l]->targetGain; });
+    const __m128 sustain = floatsOf ([&] (int l) { return pads[l]->sustain; });
     const __m128 silent = _mm_castsi128_ps (_mm_set_epi32 (-(int)pads[3]->silent, -(int)pads[2]->silent,
                                                            -(int)pads[1]->silent, -(int)pads[0]->silent));
-    const Floats a1 = floatsOf ([&] (int l) { return voice[l].a1; });
-    const Floats a2 = floatsOf ([&] (int l) { return voice[l].a2; });
-    const Floats a3 = floatsOf ([&] (int l) { return voice[l].a3; });
-    Floats ic1Left = floatsOf ([&] (int l) { return s[l].ic1Left; });
-    Floats ic2Left = floatsOf ([&] (int l) { return s[l].ic2Left; });
-    Floats ic1Right = floatsOf ([&] (int l) { return s[l].ic1Right; });
-    Floats ic2Right = floatsOf ([&] (int l) { return s[l].ic2Right; });
-    const Floats smoothingF (k.smoothingF);
-    const Doubles smoothing (k.smoothing);
+    const __m128 a1 = floatsOf ([&] (int l) { return voice[l].a1; });
+    const __m128 a2 = floatsOf ([&] (int l) { return voice[l].a2; });
+    const __m128 a3 = floatsOf ([&] (int l) { return voice[l].a3; });
+    __m128 ic1Left = floatsOf ([&] (int l) { return s[l].ic1Left; });
+    __m128 ic2Left = floatsOf ([&] (int l) { return s[l].ic2Left; });
+    __m128 ic1Right = floatsOf ([&] (int l) { return s[l].ic1Right; });
+    __m128 ic2Right = floatsOf ([&] (int l) { return s[l].ic2Right; });
+    const __m128 smoothingF = _mm_set1_ps (k.smoothingF);
+    const __m128d smoothing = _mm_set1_pd (k.smoothing);
 
     int n = from;
     for (; n < last; ++n)
     {
         const __m128d inside0 =
-            _mm_and_pd (_mm_cmple_pd (lows[0].v, position[0].v), _mm_cmplt_pd (position[0].v, highs[0].v));
+            _mm_and_pd (_mm_cmple_pd (lows[0], position[0]), _mm_cmplt_pd (position[0], highs[0]));
         const __m128d inside1 =
-            _mm_and_pd (_mm_cmple_pd (lows[1].v, position[1].v), _mm_cmplt_pd (position[1].v, highs[1].v));
+            _mm_and_pd (_mm_cmple_pd (lows[1], position[1]), _mm_cmplt_pd (position[1], highs[1]));
         if (_mm_movemask_pd (_mm_and_pd (inside0, inside1)) != 3)
             break;
 
         // Inside the region the frame index needs no clamping, only the next one.
-        const __m128i whole0 = _mm_cvttpd_epi32 (position[0].v);
-        const __m128i whole1 = _mm_cvttpd_epi32 (position[1].v);
-        const Floats fraction =
-            _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (position[0].v, _mm_cvtepi32_pd (whole0))),
-                           _mm_cvtpd_ps (_mm_sub_pd (position[1].v, _mm_cvtepi32_pd (whole1))));
+        const __m128i whole0 = _mm_cvttpd_epi32 (position[0]);
+        const __m128i whole1 = _mm_cvttpd_epi32 (position[1]);
+        const __m128 fraction =
+            _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (position[0], _mm_cvtepi32_pd (whole0))),
+                           _mm_cvtpd_ps (_mm_sub_pd (position[1], _mm_cvtepi32_pd (whole1))));
         const __m128i i0 = _mm_unpacklo_epi64 (whole0, whole1);
         const __m128i following = _mm_add_epi32 (i0, _mm_set1_epi32 (1));
         const __m128i i1 = _mm_add_epi32 (following, _mm_cmpgt_epi32 (following, lastFrame));
@@ -665,32 +670,32 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         _mm_store_si128 ((__m128i*)before, i0);
         _mm_store_si128 ((__m128i*)after, i1);
 
-        Floats xLeft = interpolate (floatsOf ([&] (int l) { return leftChannels[l][before[l]]; }),
+        __m128 xLeft = interpolate (floatsOf ([&] (int l) { return leftChannels[l][before[l]]; }),
                                     floatsOf ([&] (int l) { return leftChannels[l][after[l]]; }), fraction);
-        Floats xRight = xLeft;
+        __m128 xRight = xLeft;
         if constexpr (stereo)
             xRight = interpolate (floatsOf ([&] (int l) { return rightChannels[l][before[l]]; }),
                                   floatsOf ([&] (int l) { return rightChannels[l][after[l]]; }), fraction);
         if constexpr (filtered)
         {
             xLeft = lowPass (ic1Left, ic2Left, a1, a2, a3, xLeft);
-            xRight = xLeft;
             if constexpr (stereo)
                 xRight = lowPass (ic1Right, ic2Right, a1, a2, a3, xRight);
+            else
+                xRight = xLeft;
         }
 
         gain = smoothed (gain, targetGain, smoothingF);
-        const Floats amplitude = _mm_andnot_ps (silent, (gain * sustain).v);
-        const Floats leftGain = floatsOf ([&] (int l) { return ahead[l].leftGains[n]; });
-        const Floats rightGain = floatsOf ([&] (int l) { return ahead[l].rightGains[n]; });
-        _mm_store_ps (left[n], (xLeft * amplitude * leftGain).v);
-        _mm_store_ps (right[n], (xRight * amplitude * rightGain).v);
+        const __m128 amplitude = _mm_andnot_ps (silent, gain * sustain);
+        const __m128 leftGain = floatsOf ([&] (int l) { return ahead[l].leftGains[n]; });
+        const __m128 rightGain = floatsOf ([&] (int l) { return ahead[l].rightGains[n]; });
+        _mm_store_ps (left[n], xLeft * amplitude * leftGain);
+        _mm_store_ps (right[n], xRight * amplitude * rightGain);
 
         for (int pair = 0; pair < 2; ++pair)
         {
-            const Doubles target = doublesOf (2 * pair, [&] (int l) { return ahead[l].targets[n]; });
-            increment[pair] =
-                smoothed (increment[pair], lanes::copySign (target, increment[pair]), smoothing);
+            const __m128d target = doublesOf (2 * pair, [&] (int l) { return ahead[l].targets[n]; });
+            increment[pair] = smoothed (increment[pair], copySign (target, increment[pair]), smoothing);
             position[pair] = position[pair] + increment[pair];
         }
     }
@@ -702,15 +707,15 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
     alignas (16) double positions[laneCount], increments[laneCount];
     alignas (16) float gains[laneCount], ic1Lefts[laneCount], ic2Lefts[laneCount], ic1Rights[laneCount],
         ic2Rights[laneCount];
-    _mm_store_pd (positions, position[0].v);
-    _mm_store_pd (positions + 2, position[1].v);
-    _mm_store_pd (increments, increment[0].v);
-    _mm_store_pd (increments + 2, increment[1].v);
-    _mm_store_ps (gains, gain.v);
-    _mm_store_ps (ic1Lefts, ic1Left.v);
-    _mm_store_ps (ic2Lefts, ic2Left.v);
-    _mm_store_ps (ic1Rights, (filtered && !stereo ? ic1Left : ic1Right).v);
-    _mm_store_ps (ic2Rights, (filtered && !stereo ? ic2Left : ic2Right).v);
+    _mm_store_pd (positions, position[0]);
+    _mm_store_pd (positions + 2, position[1]);
+    _mm_store_pd (increments, increment[0]);
+    _mm_store_pd (increments + 2, increment[1]);
+    _mm_store_ps (gains, gain);
+    _mm_store_ps (ic1Lefts, ic1Left);
+    _mm_store_ps (ic2Lefts, ic2Left);
+    _mm_store_ps (ic1Rights, filtered && !stereo ? ic1Left : ic1Right);
+    _mm_store_ps (ic2Rights, filtered && !stereo ? ic2Left : ic2Right);
     for (int l = 0; l < laneCount; ++l)
     {
         s[l].position = positions[l];
