@@ -578,6 +578,13 @@ constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>(
 // How many frames renderSpan mixes at a time, and how many voices render side by side in lanes.
 constexpr int chunk = 256;
 constexpr int laneCount = 4;
+static_assert (chunk % 4 == 0);
+
+// The voices' rows are mixed four frames at a time: `frames` rounded up to a whole number of fours.
+constexpr int wholeFours (int frames)
+{
+    return (frames + 3) & ~3;
+}
 
 // The magnitude of `magnitude` with the sign of `sign`, lane by lane, as std::copysign.
 inline __m128d copySign (__m128d magnitude, __m128d sign)
@@ -741,7 +748,8 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
 
 // Renders `frames` frames of four bending, looping voices of one kind side by side: in lanes
 // while renderLaneFrames can, and any other frame voice by voice through renderFrame. Each voice's
-// sounds go to its own `lefts` and `rights`, every frame written (frames after it ends get 0).
+// sounds go to its own `lefts` and `rights`, every frame written (frames after it ends get 0, up to a
+// whole number of fours).
 template <bool filtered, bool stereo>
 void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const SpanConstants& k,
                   float* const* lefts, float* const* rights, int frames)
@@ -788,14 +796,22 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
     }
 
     for (int l = 0; l < laneCount; ++l)
-    {
         s[l].storeInto (*stored[l]);
-        for (int i = 0; i < frames; ++i)
+
+    // Rows of frames to rows of voices, four frames at a time, up to a whole number of fours.
+    std::fill (left[frames], left[wholeFours (frames)], 0.0f);
+    std::fill (right[frames], right[wholeFours (frames)], 0.0f);
+    for (int i = 0; i < frames; i += 4)
+        for (auto [rows, out] : { std::pair (left, lefts), std::pair (right, rights) })
         {
-            lefts[l][i] = left[i][l];
-            rights[l][i] = right[i][l];
+            __m128 a = _mm_load_ps (rows[i]), b = _mm_load_ps (rows[i + 1]), c = _mm_load_ps (rows[i + 2]),
+                   d = _mm_load_ps (rows[i + 3]);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            _mm_store_ps (out[0] + i, a);
+            _mm_store_ps (out[1] + i, b);
+            _mm_store_ps (out[2] + i, c);
+            _mm_store_ps (out[3] + i, d);
         }
-    }
 }
 
 using LaneRenderer = void (*) (Voice* const*, const SpanSettings* const*, const SpanConstants&, float* const*,
@@ -805,7 +821,8 @@ using LaneRenderer = void (*) (Voice* const*, const SpanSettings* const*, const 
 constexpr LaneRenderer laneRenderers[] = { &renderLanes<false, false>, &renderLanes<true, false>,
                                            &renderLanes<false, true>, &renderLanes<true, true> };
 
-// Renders the next `frames` frames of every sounding voice into its own row of `left` and `right`,
+// Renders the next `frames` frames of every sounding voice into its own row of `left` and `right`
+// (0 after the voice ends, up to a whole number of fours),
 // bending, looping voices of one kind four at a time in lanes and the others one by one. Fills
 // `rendered` with the voices rendered, in voice order, and returns how many there are.
 int renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
@@ -822,8 +839,8 @@ int renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
         const bool stereo = voice.rightFrames != voice.leftFrames;
         const size_t kind = (voice.looping ? 1u : 0u) | (settings[v]->filter ? 2u : 0u) | (stereo ? 4u : 0u) |
                             (settings[v]->bend != 0.0f ? 8u : 0u);
-        std::fill_n (left[v], frames, 0.0f);
-        std::fill_n (right[v], frames, 0.0f);
+        std::fill_n (left[v], wholeFours (frames), 0.0f);
+        std::fill_n (right[v], wholeFours (frames), 0.0f);
         frameRenderers[kind](voice, *settings[v], k, left[v], right[v], frames);
     };
 
@@ -948,7 +965,7 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
     // additions in the same order as mixing all voices frame by frame.
     alignas (16) float voiceLeft[numVoices][chunk], voiceRight[numVoices][chunk];
     int rendered[numVoices];
-    float left[chunk], right[chunk];
+    alignas (16) float left[chunk], right[chunk];
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
@@ -957,14 +974,18 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
         const int frames = std::min (chunk, count - done);
         const int voiceCount =
             renderVoices (voices, pads, constants, voiceLeft, voiceRight, frames, rendered);
-        std::fill_n (left, frames, 0.0f);
-        std::fill_n (right, frames, 0.0f);
-        for (int n = 0; n < voiceCount; ++n)
-            for (int i = 0; i < frames; ++i)
+        // Four frames at a time (each row holds a whole number of fours), each sum from 0 on.
+        for (int i = 0; i < frames; i += 4)
+        {
+            __m128 sumLeft = _mm_setzero_ps(), sumRight = _mm_setzero_ps();
+            for (int n = 0; n < voiceCount; ++n)
             {
-                left[i] += voiceLeft[rendered[n]][i];
-                right[i] += voiceRight[rendered[n]][i];
+                sumLeft = sumLeft + _mm_load_ps (voiceLeft[rendered[n]] + i);
+                sumRight = sumRight + _mm_load_ps (voiceRight[rendered[n]] + i);
             }
+            _mm_store_ps (left + i, sumLeft);
+            _mm_store_ps (right + i, sumRight);
+        }
 
         // A change of the master level from the message thread has no defined frame either: one
         // reading serves the chunk. The peak is the largest of the chunk's, published once.
