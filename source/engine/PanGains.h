@@ -13,7 +13,7 @@ namespace pangains
 {
 constexpr int steps = 64;
 
-// For each point a = i pi / 128 of the quarter turn: its value, (cos a, sin a) and (-sin a, cos a).
+// For each point a = i pi / 128 of the quarter turn: its value, cos a and sin a.
 struct Table
 {
     Table()
@@ -22,13 +22,12 @@ struct Table
         {
             const double a = i * (3.14159265358979323846 / (2.0 * steps));
             angle[(size_t)i] = a;
-            base[(size_t)i] = { std::cos (a), std::sin (a) };
-            turned[(size_t)i] = { -std::sin (a), std::cos (a) };
+            cosine[(size_t)i] = std::cos (a);
+            sine[(size_t)i] = std::sin (a);
         }
     }
 
-    std::array<double, steps + 1> angle{};
-    alignas (16) std::array<std::array<double, 2>, steps + 1> base{}, turned{};
+    std::array<double, steps + 1> angle{}, cosine{}, sine{};
 };
 
 // Filled while the program (or plug-in) loads, never on first use, so the audio thread neither
@@ -68,22 +67,16 @@ inline void gainsOfTwo (const float* pan, float* left, float* right)
         d, _mm_mul_pd (_mm_mul_pd (d, d2),
                        _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0)))));
 
-    // (cos, sin) of a + d = base + (base (cos d - 1) + turned sin d), the small correction last.
-    const auto cosAndSin = [] (size_t i, __m128d c, __m128d s)
-    {
-        const __m128d base = _mm_load_pd (table.base[i].data());
-        const __m128d turned = _mm_load_pd (table.turned[i].data());
-        return _mm_cvtpd_ps (_mm_add_pd (base, _mm_add_pd (_mm_mul_pd (base, c), _mm_mul_pd (turned, s))));
-    };
-    alignas (16) float lanes[4];
-    _mm_store_ps (
-        lanes, _mm_movelh_ps (
-                   cosAndSin (i0, _mm_unpacklo_pd (cosMinusOne, cosMinusOne), _mm_unpacklo_pd (sine, sine)),
-                   cosAndSin (i1, _mm_unpackhi_pd (cosMinusOne, cosMinusOne), _mm_unpackhi_pd (sine, sine))));
-    left[0] = lanes[0];
-    right[0] = lanes[1];
-    left[1] = lanes[2];
-    right[1] = lanes[3];
+    // cos and sin of a + d: cos a + (cos a (cos d - 1) - sin a sin d) and sin a + (sin a (cos d - 1) +
+    // cos a sin d), the small correction last; each lane one pan.
+    const __m128d cosA = _mm_set_pd (table.cosine[i1], table.cosine[i0]);
+    const __m128d sinA = _mm_set_pd (table.sine[i1], table.sine[i0]);
+    const __m128d cosine =
+        _mm_add_pd (cosA, _mm_sub_pd (_mm_mul_pd (cosA, cosMinusOne), _mm_mul_pd (sinA, sine)));
+    const __m128d sineOfSum =
+        _mm_add_pd (sinA, _mm_add_pd (_mm_mul_pd (sinA, cosMinusOne), _mm_mul_pd (cosA, sine)));
+    _mm_storel_pi ((__m64*)left, _mm_cvtpd_ps (cosine));
+    _mm_storel_pi ((__m64*)right, _mm_cvtpd_ps (sineOfSum));
 }
 
 // The gains of one pan.
