@@ -223,6 +223,13 @@ struct SpanSettings
 
 // The bend's exponential at this frame: recomputed exactly when it may have drifted or its time
 // changed, otherwise carried by one multiplication (the same value to well within float rounding).
+[[gnu::always_inline]] inline double carriedBendEnvelope (Running& s)
+{
+    const double envelope = s.bendFactor;
+    s.bendFactor *= s.bendDecay;
+    return envelope;
+}
+
 [[gnu::always_inline]] inline double bendEnvelope (Running& s, int32_t samplesPlayed, float bendTime,
                                                    double sampleRate)
 {
@@ -233,9 +240,7 @@ struct SpanSettings
         s.bendFactor = std::exp (-(double)samplesPlayed / sampleRate / seconds);
         s.bendDecay = std::exp (-1.0 / sampleRate / seconds);
     }
-    const double envelope = s.bendFactor;
-    s.bendFactor *= s.bendDecay;
-    return envelope;
+    return carriedBendEnvelope (s);
 }
 
 // The per-frame arithmetic that a voice and voices side by side in SSE2 lanes share: T is float
@@ -408,16 +413,27 @@ struct BentFrames
                                                       const SpanConstants& k, double rateRatio, int count,
                                                       BentFrames& ahead)
 {
-    alignas (16) double bends[bentAhead];
-    int32_t played = s.samplesPlayed;
     float pan = s.pan;
     for (int i = 0; i < count; ++i)
+        ahead.pans[i] = pan = smoothed (pan, pad.pan, k.smoothingF);
+
+    // A frame that may recompute the bend's exponential, then the frames before the next one that
+    // may, which only carry it (while the time is a number and the frame count cannot saturate).
+    alignas (16) double bends[bentAhead];
+    constexpr int32_t mostPlayed = std::numeric_limits<int32_t>::max();
+    int32_t played = s.samplesPlayed;
+    for (int i = 0; i < count;)
     {
-        pan = smoothed (pan, pad.pan, k.smoothingF);
-        ahead.pans[i] = pan;
-        bends[i] = pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate);
-        if (played < std::numeric_limits<int32_t>::max())
+        bends[i++] = pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate);
+        if (played < mostPlayed)
             ++played;
+        if (pad.bendTime == s.bendTimeOfDecay && played < mostPlayed - 64)
+        {
+            const int carried = std::min (count - i, (64 - (played & 63)) & 63);
+            for (const int end = i + carried; i < end; ++i)
+                bends[i] = pad.bend * carriedBendEnvelope (s);
+            played += carried;
+        }
     }
     if (count % 2 != 0)
     {
