@@ -837,45 +837,59 @@ using LaneRenderer = void (*) (Voice* const*, const SpanSettings* const*, const 
 constexpr LaneRenderer laneRenderers[] = { &renderLanes<false, false>, &renderLanes<true, false>,
                                            &renderLanes<false, true>, &renderLanes<true, true> };
 
-// Renders the next `frames` frames of every sounding voice into its own row of `left` and `right`
-// (0 after the voice ends, up to a whole number of fours),
-// bending, looping voices of one kind four at a time in lanes and the others one by one. Fills
-// `rendered` with the voices rendered, in voice order, and returns how many there are.
-int renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
-                  const std::array<Pad, TessaroProcessor::numPads>& pads, const SpanConstants& k,
-                  float (*left)[chunk], float (*right)[chunk], int frames, int* rendered)
+// Adds the next `frames` frames of every sounding voice into `left` and `right`, in voice order.
+// Bending, looping voices of one kind render four at a time in lanes, into their rows of `rowsLeft`
+// and `rowsRight` first, each row added in its voice's turn; the others add in their turn directly.
+// `left` and `right` and the rows hold a whole number of fours.
+void renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
+                   const std::array<Pad, TessaroProcessor::numPads>& pads, const SpanConstants& k,
+                   float* left, float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames)
 {
-    std::optional<SpanSettings> settings[TessaroProcessor::numVoices];
-    int count = 0;
+    constexpr int numVoices = TessaroProcessor::numVoices;
+    std::optional<SpanSettings> settings[numVoices];
+
+    // The groups: four voices of one kind each, in voice order; a voice left over renders alone.
     int waiting[4][laneCount], waitingCount[4] = {};
-
-    const auto renderAlone = [&] (int v)
+    int groups[numVoices / laneCount][laneCount], groupKinds[numVoices / laneCount], groupCount = 0;
+    int groupOf[numVoices];
+    for (int v = 0; v < numVoices; ++v)
     {
-        auto& voice = voices[(size_t)v];
-        const bool stereo = voice.rightFrames != voice.leftFrames;
-        const size_t kind = (voice.looping ? 1u : 0u) | (settings[v]->filter ? 2u : 0u) | (stereo ? 4u : 0u) |
-                            (settings[v]->bend != 0.0f ? 8u : 0u);
-        std::fill_n (left[v], wholeFours (frames), 0.0f);
-        std::fill_n (right[v], wholeFours (frames), 0.0f);
-        frameRenderers[kind](voice, *settings[v], k, left[v], right[v], frames);
-    };
-
-    for (int v = 0; v < TessaroProcessor::numVoices; ++v)
-    {
+        groupOf[v] = -1;
         auto& voice = voices[(size_t)v];
         if (!voice.active || voice.sample == nullptr)
             continue;
-        rendered[count++] = v;
         const auto& pad = settings[v].emplace (pads[(size_t)voice.pad], voice.velocity, k.rate, k.soloActive);
         if (!voice.looping || pad.bend == 0.0f)
-        {
-            renderAlone (v);
             continue;
-        }
-
         const int kind = (pad.filter ? 1 : 0) | (voice.rightFrames != voice.leftFrames ? 2 : 0);
         waiting[kind][waitingCount[kind]++] = v;
         if (waitingCount[kind] == laneCount)
+        {
+            for (int l = 0; l < laneCount; ++l)
+                groupOf[waiting[kind][l]] = groupCount;
+            std::copy_n (waiting[kind], laneCount, groups[groupCount]);
+            groupKinds[groupCount++] = kind;
+            waitingCount[kind] = 0;
+        }
+    }
+
+    bool groupRendered[numVoices / laneCount] = {};
+    for (int v = 0; v < numVoices; ++v)
+    {
+        if (!settings[v].has_value())
+            continue;
+        auto& voice = voices[(size_t)v];
+        const int g = groupOf[v];
+        if (g < 0)
+        {
+            const bool stereo = voice.rightFrames != voice.leftFrames;
+            const size_t kind = (voice.looping ? 1u : 0u) | (settings[v]->filter ? 2u : 0u) |
+                                (stereo ? 4u : 0u) | (settings[v]->bend != 0.0f ? 8u : 0u);
+            frameRenderers[kind](voice, *settings[v], k, left, right, frames);
+            continue;
+        }
+
+        if (!groupRendered[g])
         {
             Voice* group[laneCount];
             const SpanSettings* groupSettings[laneCount];
@@ -883,21 +897,21 @@ int renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
             float* groupRight[laneCount];
             for (int l = 0; l < laneCount; ++l)
             {
-                const int member = waiting[kind][l];
+                const int member = groups[g][l];
                 group[l] = &voices[(size_t)member];
                 groupSettings[l] = &*settings[member];
-                groupLeft[l] = left[member];
-                groupRight[l] = right[member];
+                groupLeft[l] = rowsLeft[member];
+                groupRight[l] = rowsRight[member];
             }
-            laneRenderers[kind](group, groupSettings, k, groupLeft, groupRight, frames);
-            waitingCount[kind] = 0;
+            laneRenderers[groupKinds[g]](group, groupSettings, k, groupLeft, groupRight, frames);
+            groupRendered[g] = true;
+        }
+        for (int i = 0; i < frames; i += 4)
+        {
+            _mm_store_ps (left + i, _mm_load_ps (left + i) + _mm_load_ps (rowsLeft[v] + i));
+            _mm_store_ps (right + i, _mm_load_ps (right + i) + _mm_load_ps (rowsRight[v] + i));
         }
     }
-
-    for (int kind = 0; kind < 4; ++kind)
-        for (int i = 0; i < waitingCount[kind]; ++i)
-            renderAlone (waiting[kind][i]);
-    return count;
 }
 } // namespace
 
@@ -977,10 +991,9 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
     const SpanConstants constants{ sampleRate,        smoothing,  fadeFrames,
                                    (float)sampleRate, smoothingF, soloActive };
 
-    // Each voice renders a chunk into its own row; the rows are then added in voice order: the same
-    // additions in the same order as mixing all voices frame by frame.
-    alignas (16) float voiceLeft[numVoices][chunk], voiceRight[numVoices][chunk];
-    int rendered[numVoices];
+    // Each voice adds a chunk into the sums in voice order: the same additions in the same order as
+    // mixing all voices frame by frame.
+    alignas (16) float rowsLeft[numVoices][chunk], rowsRight[numVoices][chunk];
     alignas (16) float left[chunk], right[chunk];
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
@@ -988,20 +1001,9 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
     for (int done = 0; done < count; done += chunk)
     {
         const int frames = std::min (chunk, count - done);
-        const int voiceCount =
-            renderVoices (voices, pads, constants, voiceLeft, voiceRight, frames, rendered);
-        // Four frames at a time (each row holds a whole number of fours), each sum from 0 on.
-        for (int i = 0; i < frames; i += 4)
-        {
-            __m128 sumLeft = _mm_setzero_ps(), sumRight = _mm_setzero_ps();
-            for (int n = 0; n < voiceCount; ++n)
-            {
-                sumLeft = sumLeft + _mm_load_ps (voiceLeft[rendered[n]] + i);
-                sumRight = sumRight + _mm_load_ps (voiceRight[rendered[n]] + i);
-            }
-            _mm_store_ps (left + i, sumLeft);
-            _mm_store_ps (right + i, sumRight);
-        }
+        std::fill_n (left, wholeFours (frames), 0.0f);
+        std::fill_n (right, wholeFours (frames), 0.0f);
+        renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames);
 
         // A change of the master level from the message thread has no defined frame either: one
         // reading serves the chunk. The peak is the largest of the chunk's, published once.
