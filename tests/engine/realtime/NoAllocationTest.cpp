@@ -180,6 +180,13 @@ void configurePads (TessaroProcessor& processor)
     pads[6].mute = true;
     pads[7].rate = 3;
     pads[7].fine = 33.0f;
+    // Four bending loops of one kind, which render side by side.
+    for (const size_t p : { 0u, 5u, 6u, 7u })
+    {
+        pads[p].loop = true;
+        pads[p].bend = -5.0f;
+        pads[p].bendTime = 200.0f;
+    }
 }
 
 // The window's edits through the history, its undos and redos, a drag over many blocks, and more
@@ -220,7 +227,8 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
     ASSERT_EQ (processor.wrapperType, GetParam());
     constexpr int blockSize = 256;
     processor.prepareToPlay (48000.0, blockSize);
-    processor.install (5, stereoSample (20000));
+    for (const int p : { 5, 6, 7 })
+        processor.install (p, stereoSample (20000));
     configurePads (processor);
 
     HostPosition host;
