@@ -203,9 +203,10 @@ public:
     // Audio thread internals (public for the engine tests)
     void trigger (int pad, int note, float velocity, bool fromSequencer);
     void render (juce::AudioBuffer<float>& buffer, int frame);
-    // render() for `count` frames from `start` with no event between them, voice by voice. A pad's
-    // settings and the master level are read once for the run: a change from the message thread
-    // has no defined frame, so that is as good as reading them on every frame.
+    // render() for `count` frames from `start` with no event between them, voice by voice (bending
+    // loops of one kind several side by side). A pad's settings and the master level are read once
+    // for the run: a change from the message thread has no defined frame, so that is as good as
+    // reading them on every frame.
     void renderSpan (juce::AudioBuffer<float>& buffer, int start, int count);
     void noteOff (int note);
     void fireStep (int step);

@@ -815,8 +815,11 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
         s[l].storeInto (*stored[l]);
 
     // Rows of frames to rows of voices, four frames at a time, up to a whole number of fours.
-    std::fill (left[frames], left[wholeFours (frames)], 0.0f);
-    std::fill (right[frames], right[wholeFours (frames)], 0.0f);
+    for (int i = frames; i < wholeFours (frames); ++i)
+    {
+        std::fill_n (left[i], laneCount, 0.0f);
+        std::fill_n (right[i], laneCount, 0.0f);
+    }
     for (int i = 0; i < frames; i += 4)
         for (auto [rows, out] : { std::pair (left, lefts), std::pair (right, rights) })
         {
