@@ -38,19 +38,25 @@ inline const Table table;
 // sin of the float angle (pan[n] + 1) pi / 4. Only pans of -1 to 1 take the table's way.
 inline void gainsOfTwo (const float* pan, float* left, float* right)
 {
-    constexpr float quarterPi = 3.14159265358979323846f / 4.0f;
-    const float theta[2] = { (pan[0] + 1.0f) * quarterPi, (pan[1] + 1.0f) * quarterPi };
-    if (!(pan[0] >= -1.0f && pan[0] <= 1.0f && pan[1] >= -1.0f && pan[1] <= 1.0f))
+    // The two pans and their angles in the low lanes of a float register.
+    const __m128 pans = _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)pan);
+    const __m128 theta =
+        _mm_mul_ps (_mm_add_ps (pans, _mm_set1_ps (1.0f)), _mm_set1_ps (3.14159265358979323846f / 4.0f));
+    const __m128 inRange =
+        _mm_and_ps (_mm_cmpge_ps (pans, _mm_set1_ps (-1.0f)), _mm_cmple_ps (pans, _mm_set1_ps (1.0f)));
+    if ((_mm_movemask_ps (inRange) & 3) != 3)
     {
+        alignas (16) float angles[4];
+        _mm_store_ps (angles, theta);
         for (int n = 0; n < 2; ++n)
         {
-            left[n] = std::cos (theta[n]);
-            right[n] = std::sin (theta[n]);
+            left[n] = std::cos (angles[n]);
+            right[n] = std::sin (angles[n]);
         }
         return;
     }
 
-    const __m128d x = _mm_set_pd ((double)theta[1], (double)theta[0]);
+    const __m128d x = _mm_cvtps_pd (theta);
     const __m128i nearest = _mm_cvttpd_epi32 (
         _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (2.0 * steps / 3.14159265358979323846)), _mm_set1_pd (0.5)));
     const auto i0 = (size_t)_mm_cvtsi128_si32 (nearest);

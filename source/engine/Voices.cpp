@@ -413,10 +413,6 @@ struct BentFrames
                                                       const SpanConstants& k, double rateRatio, int count,
                                                       BentFrames& ahead)
 {
-    float pan = s.pan;
-    for (int i = 0; i < count; ++i)
-        ahead.pans[i] = pan = smoothed (pan, pad.pan, k.smoothingF);
-
     // A frame that may recompute the bend's exponential, then the frames before the next one that
     // may, which only carry it (while the time is a number and the frame count cannot saturate).
     alignas (16) double bends[bentAhead];
@@ -436,26 +432,31 @@ struct BentFrames
         }
     }
     if (count % 2 != 0)
-    {
-        ahead.pans[count] = ahead.pans[count - 1];
         bends[count] = bends[count - 1];
-    }
 
-    alignas (16) double ratios[bentAhead];
+    // Two frames at a time; an odd count's last pair repeats its frame.
+    float pan = s.pan;
+    __m128d ratio = _mm_setzero_pd();
     for (int i = 0; i < count; i += 2)
     {
+        ahead.pans[i] = pan = smoothed (pan, pad.pan, k.smoothingF);
+        if (i + 1 < count)
+            pan = smoothed (pan, pad.pan, k.smoothingF);
+        ahead.pans[i + 1] = pan;
         pangains::gainsOfTwo (ahead.pans + i, ahead.leftGains + i, ahead.rightGains + i);
+
         const __m128d exponent = _mm_div_pd (
             _mm_add_pd (_mm_set1_pd (pad.semitones), _mm_load_pd (bends + i)), _mm_set1_pd (12.0));
-        const __m128d ratio = pitchratio::exp2Lanes (exponent);
-        _mm_store_pd (ratios + i, ratio);
+        ratio = pitchratio::exp2Lanes (exponent);
         _mm_store_pd (ahead.targets + i, _mm_mul_pd (ratio, _mm_set1_pd (rateRatio)));
     }
 
+    alignas (16) double lastRatios[2];
+    _mm_store_pd (lastRatios, ratio);
     s.pitchOfRatio = pad.pitch;
     s.fineOfRatio = pad.fine;
     s.bendOfRatio = bends[count - 1];
-    s.pitchRatio = ratios[count - 1];
+    s.pitchRatio = lastRatios[(count - 1) % 2];
 }
 
 // One frame of a voice, its sound added into `left` and `right`. A bending voice takes frame
