@@ -431,18 +431,20 @@ struct BentFrames
             played += carried;
         }
     }
+    // The pans in a run of their own: the pairs below read them long after they are stored.
+    float pan = s.pan;
+    for (int i = 0; i < count; ++i)
+        ahead.pans[i] = pan = smoothed (pan, pad.pan, k.smoothingF);
     if (count % 2 != 0)
+    {
+        ahead.pans[count] = ahead.pans[count - 1];
         bends[count] = bends[count - 1];
+    }
 
     // Two frames at a time; an odd count's last pair repeats its frame.
-    float pan = s.pan;
     __m128d ratio = _mm_setzero_pd();
     for (int i = 0; i < count; i += 2)
     {
-        ahead.pans[i] = pan = smoothed (pan, pad.pan, k.smoothingF);
-        if (i + 1 < count)
-            pan = smoothed (pan, pad.pan, k.smoothingF);
-        ahead.pans[i + 1] = pan;
         pangains::gainsOfTwo (ahead.pans + i, ahead.leftGains + i, ahead.rightGains + i);
 
         const __m128d exponent = _mm_div_pd (
