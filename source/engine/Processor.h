@@ -256,6 +256,9 @@ public:
     // renderSpan() reads `master` once for each run of frames it mixes down: the parameter's value
     // object, looked up once.
     const std::atomic<float>* masterLevel = parameters.getRawParameterValue ("master");
+    // The tempo parameter's range, within which a host's tempo is held; fixed once the parameters exist.
+    const juce::Range<double> tempoRange{ parameters.getParameter ("tempo")->getNormalisableRange().start,
+                                          parameters.getParameter ("tempo")->getNormalisableRange().end };
     // renderSpan()'s per-frame constants, derived from sampleRate when it changes.
     double constantsRate = 0.0;
     double smoothing = 0.0;  // one-pole factor with a 10 ms time constant

@@ -63,8 +63,7 @@ TessaroProcessor::BlockTransport TessaroProcessor::beginTransportBlock (int fram
 {
     const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
     const double tempo = parameters.getRawParameterValue ("tempo")->load();
-    const auto& tempoRange = parameters.getParameter ("tempo")->getNormalisableRange();
-    auto host = askHost (getPlayHead(), { tempoRange.start, tempoRange.end });
+    auto host = askHost (getPlayHead(), tempoRange);
     if (wrapperType == wrapperType_LV2)
         host = carryOver (host, carriedPosition, frames, sampleRate);
 
