@@ -394,64 +394,104 @@ template <bool looping, bool filtered, bool stereo>
     return frame;
 }
 
-// How many frames a bending voice works out ahead: an even number.
+// How many frames renderSpan mixes at a time, and how many voices render side by side in lanes.
+constexpr int chunk = 256;
+constexpr int laneCount = 4;
+static_assert (chunk % 4 == 0);
+
+// The voices' rows are mixed four frames at a time: `frames` rounded up to a whole number of fours.
+constexpr int wholeFours (int frames)
+{
+    return (frames + 3) & ~3;
+}
+
+// How many frames a bending voice works out ahead: a whole number of fours.
 constexpr int bentAhead = 32;
+static_assert (bentAhead % 4 == 0);
 
-// What a bending voice has worked out for its next frames.
-struct BentFrames
+// The bend in semitones of a voice's next `count` frames (at most bentAhead), into every `stride`th
+// element of `bends`: a frame that may recompute the bend's exponential, then the frames before the
+// next one that may, which only carry it (while the time is a number and the frame count cannot
+// saturate). Advances the bend's state to the last of them.
+[[gnu::always_inline]] inline void bendsAhead (Running& s, const SpanSettings& pad, const SpanConstants& k,
+                                               int count, double* bends, int stride)
 {
-    alignas (16) double targets[bentAhead]; // the increment's targets
-    float pans[bentAhead], leftGains[bentAhead], rightGains[bentAhead];
-};
-
-// The bend's pitch targets and the moving pan's gains of the next `count` frames (at most
-// bentAhead), which depend on nothing else a frame computes: worked out ahead, two frames at a
-// time in SSE2 lanes, so that their long chains of dependent steps do not lengthen each frame's.
-// Advances the bend and pitch-ratio state to the last of them; the frames take the pans and gains
-// as they render.
-[[gnu::always_inline]] inline void prepareBentFrames (Running& s, const SpanSettings& pad,
-                                                      const SpanConstants& k, double rateRatio, int count,
-                                                      BentFrames& ahead)
-{
-    // A frame that may recompute the bend's exponential, then the frames before the next one that
-    // may, which only carry it (while the time is a number and the frame count cannot saturate).
-    alignas (16) double bends[bentAhead];
     constexpr int32_t mostPlayed = std::numeric_limits<int32_t>::max();
     int32_t played = s.samplesPlayed;
     for (int i = 0; i < count;)
     {
-        bends[i++] = pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate);
+        bends[stride * i++] = pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate);
         if (played < mostPlayed)
             ++played;
         if (pad.bendTime == s.bendTimeOfDecay && played < mostPlayed - 64)
         {
             const int carried = std::min (count - i, (64 - (played & 63)) & 63);
             for (const int end = i + carried; i < end; ++i)
-                bends[i] = pad.bend * carriedBendEnvelope (s);
+                bends[stride * i] = pad.bend * carriedBendEnvelope (s);
             played += carried;
         }
     }
-    // The pans in a run of their own: the pairs below read them long after they are stored.
+}
+
+// The increment's targets for two bends (in semitones, two lanes) of voices with the given pitch and
+// fine tuning (`semitones`) and rate ratios: 2^((semitones + bend) / 12) x rateRatio.
+[[gnu::always_inline]] inline __m128d bentTargets (__m128d semitones, __m128d bends, __m128d rateRatios,
+                                                   __m128d& ratios)
+{
+    ratios = pitchratio::exp2Lanes (_mm_div_pd (_mm_add_pd (semitones, bends), _mm_set1_pd (12.0)));
+    return _mm_mul_pd (ratios, rateRatios);
+}
+
+// What a bending voice has worked out for its next frames.
+struct BentFrames
+{
+    alignas (16) double targets[bentAhead]; // the increment's targets
+    alignas (16) float pans[bentAhead];
+    alignas (16) float leftGains[bentAhead];
+    alignas (16) float rightGains[bentAhead];
+};
+
+// One frame's share of what a bending voice worked out ahead: the increment's target and the pan with
+// its gains. A voice without bend only takes the target from it.
+struct BentFrame
+{
+    double target;
+    float pan = 0.0f, leftGain = 0.0f, rightGain = 0.0f;
+};
+
+// The bend's pitch targets and the moving pan's gains of the next `count` frames (at most
+// bentAhead), which depend on nothing else a frame computes: worked out ahead, the gains four frames
+// and the targets two frames at a time in SSE2 lanes, so that their long chains of dependent steps
+// do not lengthen each frame's. Advances the bend and pitch-ratio state to the last of them; the
+// frames take the pans and gains as they render.
+[[gnu::always_inline]] inline void prepareBentFrames (Running& s, const SpanSettings& pad,
+                                                      const SpanConstants& k, double rateRatio, int count,
+                                                      BentFrames& ahead)
+{
+    alignas (16) double bends[bentAhead];
+    bendsAhead (s, pad, k, count, bends, 1);
     float pan = s.pan;
     for (int i = 0; i < count; ++i)
         ahead.pans[i] = pan = smoothed (pan, pad.pan, k.smoothingF);
-    if (count % 2 != 0)
+    // A count that is not a whole number of fours repeats its last frame up to one.
+    for (int i = count; i < wholeFours (count); ++i)
     {
-        ahead.pans[count] = ahead.pans[count - 1];
-        bends[count] = bends[count - 1];
+        ahead.pans[i] = ahead.pans[count - 1];
+        bends[i] = bends[count - 1];
     }
 
-    // Two frames at a time; an odd count's last pair repeats its frame.
+    for (int i = 0; i < count; i += 4)
+    {
+        __m128 left, right;
+        pangains::gainsOfFour (_mm_load_ps (ahead.pans + i), left, right);
+        _mm_store_ps (ahead.leftGains + i, left);
+        _mm_store_ps (ahead.rightGains + i, right);
+    }
+
     __m128d ratio = _mm_setzero_pd();
     for (int i = 0; i < count; i += 2)
-    {
-        pangains::gainsOfTwo (ahead.pans + i, ahead.leftGains + i, ahead.rightGains + i);
-
-        const __m128d exponent = _mm_div_pd (
-            _mm_add_pd (_mm_set1_pd (pad.semitones), _mm_load_pd (bends + i)), _mm_set1_pd (12.0));
-        ratio = pitchratio::exp2Lanes (exponent);
-        _mm_store_pd (ahead.targets + i, _mm_mul_pd (ratio, _mm_set1_pd (rateRatio)));
-    }
+        _mm_store_pd (ahead.targets + i, bentTargets (_mm_set1_pd (pad.semitones), _mm_load_pd (bends + i),
+                                                      _mm_set1_pd (rateRatio), ratio));
 
     alignas (16) double lastRatios[2];
     _mm_store_pd (lastRatios, ratio);
@@ -461,14 +501,14 @@ struct BentFrames
     s.pitchRatio = lastRatios[(count - 1) % 2];
 }
 
-// One frame of a voice, its sound added into `left` and `right`. A bending voice takes frame
-// `next` of what it worked out ahead; any other moves its increment towards `target`. Returns
+// One frame of a voice, its sound added into `left` and `right`. A bending voice takes its pan and
+// gains from `ahead`; every voice moves its increment towards the target there. Returns
 // false, adding nothing, when a one-shot has left its region and so ends.
 template <bool looping, bool filtered, bool stereo, bool bent>
 [[gnu::always_inline]] inline bool renderFrame (Running& s, const Fixed& voice, const SpanSettings& pad,
                                                 const SpanConstants& k, const float* leftChannel,
-                                                const float* rightChannel, const BentFrames& ahead, int next,
-                                                double target, float& left, float& right)
+                                                const float* rightChannel, const BentFrame& ahead,
+                                                float& left, float& right)
 {
     if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
         s.releaseRequested = true;
@@ -492,10 +532,9 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     s.gain = smoothed (s.gain, pad.targetGain, k.smoothingF);
     if constexpr (bent)
     {
-        s.pan = s.panOfGains = ahead.pans[next];
-        s.leftGain = ahead.leftGains[next];
-        s.rightGain = ahead.rightGains[next];
-        target = ahead.targets[next];
+        s.pan = s.panOfGains = ahead.pan;
+        s.leftGain = ahead.leftGain;
+        s.rightGain = ahead.rightGain;
     }
     else
     {
@@ -521,7 +560,7 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     left += xLeft * amplitude * s.leftGain;
     right += xRight * amplitude * s.rightGain;
 
-    s.increment = smoothed (s.increment, std::copysign (target, s.increment), k.smoothing);
+    s.increment = smoothed (s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
     s.position += s.increment;
     // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
     if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
@@ -545,12 +584,12 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
     const float* rightChannel = stored.rightFrames;
 
     // Without bend the ratio, and so the increment's target, stays put for the whole span.
-    double target = 0.0;
+    BentFrame now{ 0.0 };
     if constexpr (!bent)
     {
         s.bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN(); // the factor stands still
         updatePitchRatio (s, pad, 0.0);
-        target = s.pitchRatio * voice.rateRatio;
+        now.target = s.pitchRatio * voice.rateRatio;
     }
 
     BentFrames ahead;
@@ -559,15 +598,19 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
     for (int frame = 0; frame < frames && s.active; ++frame)
     {
         if constexpr (bent)
+        {
             if (next == prepared)
             {
                 prepared = std::min (bentAhead, frames - frame);
                 prepareBentFrames (s, pad, k, voice.rateRatio, prepared, ahead);
                 next = 0;
             }
+            now = { ahead.targets[next], ahead.pans[next], ahead.leftGains[next], ahead.rightGains[next] };
+            ++next;
+        }
 
         if constexpr (!bent)
-            if (atRest (s, pad, k, target))
+            if (atRest (s, pad, k, now.target))
             {
                 frame = renderAtRest<looping, filtered, stereo> (s, voice, pad, k, leftChannel, rightChannel,
                                                                  left, right, frame, frames);
@@ -575,8 +618,8 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
                     break;
             }
 
-        if (!renderFrame<looping, filtered, stereo, bent> (s, voice, pad, k, leftChannel, rightChannel, ahead,
-                                                           next++, target, left[frame], right[frame]))
+        if (!renderFrame<looping, filtered, stereo, bent> (s, voice, pad, k, leftChannel, rightChannel, now,
+                                                           left[frame], right[frame]))
             break;
     }
 
@@ -593,17 +636,6 @@ constexpr std::array<FrameRenderer, sizeof...(kinds)> frameRenderersFor (std::in
     return { &renderFrames<(kinds & 1) != 0, (kinds & 2) != 0, (kinds & 4) != 0, (kinds & 8) != 0>... };
 }
 constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>());
-
-// How many frames renderSpan mixes at a time, and how many voices render side by side in lanes.
-constexpr int chunk = 256;
-constexpr int laneCount = 4;
-static_assert (chunk % 4 == 0);
-
-// The voices' rows are mixed four frames at a time: `frames` rounded up to a whole number of fours.
-constexpr int wholeFours (int frames)
-{
-    return (frames + 3) & ~3;
-}
 
 // The magnitude of `magnitude` with the sign of `sign`, lane by lane, as std::copysign.
 inline __m128d copySign (__m128d magnitude, __m128d sign)
@@ -624,6 +656,68 @@ template <typename Of>
     return _mm_set_pd (of (first + 1), of (first));
 }
 
+// What four bending voices have worked out for their next frames: a row per frame, a lane per voice.
+struct LaneFrames
+{
+    alignas (16) double targets[bentAhead][laneCount]; // the increments' targets
+    alignas (16) float pans[bentAhead][laneCount];
+    alignas (16) float leftGains[bentAhead][laneCount];
+    alignas (16) float rightGains[bentAhead][laneCount];
+
+    BentFrame frame (int n, int l) const
+    {
+        return { targets[n][l], pans[n][l], leftGains[n][l], rightGains[n][l] };
+    }
+};
+
+// prepareBentFrames for four voices side by side: each lane holds what that voice alone would have
+// worked out. The pans and gains of a frame go four voices at a time, the targets two. Lanes of
+// voices that have ended get values that nothing reads.
+[[gnu::always_inline]] inline void prepareLaneFrames (Running* s, const Fixed* voice,
+                                                      const SpanSettings* const* pads, const SpanConstants& k,
+                                                      int count, LaneFrames& ahead)
+{
+    alignas (16) double bends[bentAhead][laneCount] = {};
+    for (int l = 0; l < laneCount; ++l)
+        if (s[l].active)
+            bendsAhead (s[l], *pads[l], k, count, &bends[0][l], laneCount);
+
+    __m128 pan = floatsOf ([&] (int l) { return s[l].pan; });
+    const __m128 targetPan = floatsOf ([&] (int l) { return pads[l]->pan; });
+    const __m128 smoothingF = _mm_set1_ps (k.smoothingF);
+    for (int i = 0; i < count; ++i)
+    {
+        pan = smoothed (pan, targetPan, smoothingF);
+        _mm_store_ps (ahead.pans[i], pan);
+        __m128 left, right;
+        pangains::gainsOfFour (pan, left, right);
+        _mm_store_ps (ahead.leftGains[i], left);
+        _mm_store_ps (ahead.rightGains[i], right);
+    }
+
+    __m128d ratios[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
+    for (int pair = 0; pair < 2; ++pair)
+    {
+        const __m128d semitones = doublesOf (2 * pair, [&] (int l) { return pads[l]->semitones; });
+        const __m128d rateRatios = doublesOf (2 * pair, [&] (int l) { return voice[l].rateRatio; });
+        for (int i = 0; i < count; ++i)
+            _mm_store_pd (
+                ahead.targets[i] + 2 * pair,
+                bentTargets (semitones, _mm_load_pd (bends[i] + 2 * pair), rateRatios, ratios[pair]));
+    }
+
+    alignas (16) double lastRatios[laneCount];
+    _mm_store_pd (lastRatios, ratios[0]);
+    _mm_store_pd (lastRatios + 2, ratios[1]);
+    for (int l = 0; l < laneCount; ++l)
+    {
+        s[l].pitchOfRatio = pads[l]->pitch;
+        s[l].fineOfRatio = pads[l]->fine;
+        s[l].bendOfRatio = bends[count - 1][l];
+        s[l].pitchRatio = lastRatios[l];
+    }
+}
+
 // Renders frames `from` on of a block of bending, looping voices in lanes, while every voice plays
 // on at its sustain level inside the part of its region where its frame folds nothing, and its gate
 // stays open: the frames renderFrame gives them, without the steps that would change nothing.
@@ -631,7 +725,7 @@ template <typename Of>
 // rendered. Frame n's sounds go to row n of `left` and `right`, a lane per voice.
 template <bool filtered, bool stereo>
 int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const* pads, const SpanConstants& k,
-                      const BentFrames* ahead, const float* const* leftChannels,
+                      const LaneFrames& ahead, const float* const* leftChannels,
                       const float* const* rightChannels, int from, int to, float (*left)[laneCount],
                       float (*right)[laneCount])
 {
@@ -713,14 +807,14 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
 
         gain = smoothed (gain, targetGain, smoothingF);
         const __m128 amplitude = _mm_andnot_ps (silent, gain * sustain);
-        const __m128 leftGain = floatsOf ([&] (int l) { return ahead[l].leftGains[n]; });
-        const __m128 rightGain = floatsOf ([&] (int l) { return ahead[l].rightGains[n]; });
+        const __m128 leftGain = _mm_load_ps (ahead.leftGains[n]);
+        const __m128 rightGain = _mm_load_ps (ahead.rightGains[n]);
         _mm_store_ps (left[n], xLeft * amplitude * leftGain);
         _mm_store_ps (right[n], xRight * amplitude * rightGain);
 
         for (int pair = 0; pair < 2; ++pair)
         {
-            const __m128d target = doublesOf (2 * pair, [&] (int l) { return ahead[l].targets[n]; });
+            const __m128d target = _mm_load_pd (ahead.targets[n] + 2 * pair);
             increment[pair] = smoothed (increment[pair], copySign (target, increment[pair]), smoothing);
             position[pair] = position[pair] + increment[pair];
         }
@@ -752,9 +846,9 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         s[l].ic2Left = ic2Lefts[l];
         s[l].ic1Right = ic1Rights[l];
         s[l].ic2Right = ic2Rights[l];
-        s[l].pan = s[l].panOfGains = ahead[l].pans[n - 1];
-        s[l].leftGain = ahead[l].leftGains[n - 1];
-        s[l].rightGain = ahead[l].rightGains[n - 1];
+        s[l].pan = s[l].panOfGains = ahead.pans[n - 1][l];
+        s[l].leftGain = ahead.leftGains[n - 1][l];
+        s[l].rightGain = ahead.rightGains[n - 1][l];
         if (s[l].gateCountdown >= 0)
             s[l].gateCountdown -= rendered;
         s[l].samplesPlayed = (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(),
@@ -785,15 +879,13 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
         rightChannels[l] = stored[l]->rightFrames;
     }
 
-    BentFrames ahead[laneCount];
+    LaneFrames ahead;
     alignas (16) float left[chunk][laneCount], right[chunk][laneCount];
 
     for (int frame = 0; frame < frames; frame += bentAhead)
     {
         const int count = std::min (bentAhead, frames - frame);
-        for (int l = 0; l < laneCount; ++l)
-            if (s[l].active)
-                prepareBentFrames (s[l], *pads[l], k, voice[l].rateRatio, count, ahead[l]);
+        prepareLaneFrames (s, voice, pads, k, count, ahead);
 
         for (int next = 0; next < count;)
         {
@@ -807,7 +899,7 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
                 left[frame + next][l] = right[frame + next][l] = 0.0f;
                 if (s[l].active)
                     renderFrame<true, filtered, stereo, true> (s[l], voice[l], *pads[l], k, leftChannels[l],
-                                                               rightChannels[l], ahead[l], next, 0.0,
+                                                               rightChannels[l], ahead.frame (next, l),
                                                                left[frame + next][l], right[frame + next][l]);
             }
             ++next;

@@ -55,14 +55,19 @@ TEST (PanGains, APanBeyondTheRangeStillGivesTheCosineAndSine)
     EXPECT_EQ (left, std::cos (3.14159265358979323846f));
     EXPECT_EQ (right, std::sin (3.14159265358979323846f));
 }
-TEST (PanGains, TwoPansAtOnceGiveEachItsOwnGains)
+TEST (PanGains, FourPansAtOnceGiveEachItsOwnGains)
 {
-    for (int i = -1000; i <= 1000; ++i)
+    // In range and out of it, each lane gets the gains its pan gives alone.
+    for (int i = -1500; i <= 1500; ++i)
     {
-        const float pans[2] = { (float)i / 1000.0f, (float)(i * 7 % 1000) / 1000.0f };
-        float left[2], right[2];
-        pangains::gainsOfTwo (pans, left, right);
-        for (int n = 0; n < 2; ++n)
+        alignas (16) const float pans[4] = { (float)i / 1000.0f, (float)(i * 7 % 1000) / 1000.0f,
+                                             (float)(i * 13 % 1100) / 1000.0f, -(float)i / 1500.0f };
+        __m128 lefts, rights;
+        pangains::gainsOfFour (_mm_load_ps (pans), lefts, rights);
+        alignas (16) float left[4], right[4];
+        _mm_store_ps (left, lefts);
+        _mm_store_ps (right, rights);
+        for (int n = 0; n < 4; ++n)
         {
             float oneLeft = 0.0f, oneRight = 0.0f;
             pangains::gains (pans[n], oneLeft, oneRight);
