@@ -425,9 +425,16 @@ static_assert (bentAhead % 4 == 0);
             ++played;
         if (pad.bendTime == s.bendTimeOfDecay && played < mostPlayed - 64)
         {
+            // The factor in a local: `bends` might otherwise hold it, as far as the compiler knows.
             const int carried = std::min (count - i, (64 - (played & 63)) & 63);
+            const double bend = pad.bend, decay = s.bendDecay;
+            double factor = s.bendFactor;
             for (const int end = i + carried; i < end; ++i)
-                bends[stride * i] = pad.bend * carriedBendEnvelope (s);
+            {
+                bends[stride * i] = bend * factor;
+                factor *= decay;
+            }
+            s.bendFactor = factor;
             played += carried;
         }
     }
