@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <emmintrin.h>
 
 // Constant-power pan: the left and right gains cos and sin of the angle (pan + 1) pi / 4, in single
@@ -34,16 +35,48 @@ struct Table
 // computes it nor waits on the guard of a function-local static.
 inline const Table table;
 
-// cos and sin of two angles of the quarter turn, given in double-precision lanes, rounded to float
-// (in the low two lanes of each result).
-inline void gainsOfAngles (__m128d x, __m128& left, __m128& right)
+// The float angles (pan + 1) pi / 4 of four pans.
+inline __m128 anglesOf (__m128 pans)
 {
-    const __m128i nearest = _mm_cvttpd_epi32 (
-        _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (2.0 * steps / 3.14159265358979323846)), _mm_set1_pd (0.5)));
-    const auto i0 = (size_t)_mm_cvtsi128_si32 (nearest);
-    const auto i1 = (size_t)_mm_cvtsi128_si32 (_mm_shuffle_epi32 (nearest, 1));
+    return _mm_mul_ps (_mm_add_ps (pans, _mm_set1_ps (1.0f)), _mm_set1_ps (3.14159265358979323846f / 4.0f));
+}
 
-    const __m128d d = _mm_sub_pd (x, _mm_set_pd (table.angle[i1], table.angle[i0]));
+// Whether every one of four pans lies from -1 to 1, where the table serves their angles.
+inline bool allInRange (__m128 pans)
+{
+    const __m128 inRange =
+        _mm_and_ps (_mm_cmpge_ps (pans, _mm_set1_ps (-1.0f)), _mm_cmple_ps (pans, _mm_set1_ps (1.0f)));
+    return _mm_movemask_ps (inRange) == 15;
+}
+
+// The table point nearest each of four angles of the quarter turn, worked out in float from the
+// angle alone, so that an angle always takes the same point (and so its gains the same bits).
+inline __m128i pointsOf (__m128 angles)
+{
+    return _mm_cvttps_epi32 (
+        _mm_add_ps (_mm_mul_ps (angles, _mm_set1_ps ((float)(2.0 * steps / 3.14159265358979323846))),
+                    _mm_set1_ps (0.5f)));
+}
+
+// Two table points side by side: their angles, cosines and sines.
+struct PointPair
+{
+    PointPair() = default;
+    PointPair (int first, int second)
+        : angle (_mm_set_pd (table.angle[(size_t)second], table.angle[(size_t)first])),
+          cosine (_mm_set_pd (table.cosine[(size_t)second], table.cosine[(size_t)first])),
+          sine (_mm_set_pd (table.sine[(size_t)second], table.sine[(size_t)first]))
+    {
+    }
+
+    __m128d angle, cosine, sine;
+};
+
+// cos and sin of two angles x (double-precision lanes) near the points a, rounded to float (in the
+// low two lanes of each result).
+inline void gainsNear (__m128d x, const PointPair& a, __m128& left, __m128& right)
+{
+    const __m128d d = _mm_sub_pd (x, a.angle);
     const __m128d d2 = _mm_mul_pd (d, d);
     // cos d - 1 and sin d: the next terms (d^8 / 8!, d^7 / 7!) lie below 1e-17.
     const __m128d cosMinusOne = _mm_mul_pd (
@@ -56,57 +89,85 @@ inline void gainsOfAngles (__m128d x, __m128& left, __m128& right)
 
     // cos and sin of a + d: cos a + (cos a (cos d - 1) - sin a sin d) and sin a + (sin a (cos d - 1) +
     // cos a sin d), the small correction last; each lane one angle.
-    const __m128d cosA = _mm_set_pd (table.cosine[i1], table.cosine[i0]);
-    const __m128d sinA = _mm_set_pd (table.sine[i1], table.sine[i0]);
     const __m128d cosine =
-        _mm_add_pd (cosA, _mm_sub_pd (_mm_mul_pd (cosA, cosMinusOne), _mm_mul_pd (sinA, sine)));
+        _mm_add_pd (a.cosine, _mm_sub_pd (_mm_mul_pd (a.cosine, cosMinusOne), _mm_mul_pd (a.sine, sine)));
     const __m128d sineOfSum =
-        _mm_add_pd (sinA, _mm_add_pd (_mm_mul_pd (sinA, cosMinusOne), _mm_mul_pd (cosA, sine)));
+        _mm_add_pd (a.sine, _mm_add_pd (_mm_mul_pd (a.sine, cosMinusOne), _mm_mul_pd (a.cosine, sine)));
     left = _mm_cvtpd_ps (cosine);
     right = _mm_cvtpd_ps (sineOfSum);
+}
+
+// The gains of four in-range pans from the angles and the points serving them, two pairs.
+inline void gainsNear (__m128 angles, const PointPair* points, __m128& left, __m128& right)
+{
+    __m128 lowLeft, lowRight, highLeft, highRight;
+    gainsNear (_mm_cvtps_pd (angles), points[0], lowLeft, lowRight);
+    gainsNear (_mm_cvtps_pd (_mm_movehl_ps (angles, angles)), points[1], highLeft, highRight);
+    left = _mm_movelh_ps (lowLeft, highLeft);
+    right = _mm_movelh_ps (lowRight, highRight);
+}
+
+// The points of four angles, as two pairs.
+inline void loadPoints (__m128i indices, PointPair* points)
+{
+    alignas (16) int32_t each[4];
+    _mm_store_si128 ((__m128i*)each, indices);
+    points[0] = PointPair (each[0], each[1]);
+    points[1] = PointPair (each[2], each[3]);
 }
 
 // The gains of one pan.
 inline void gains (float pan, float& left, float& right)
 {
-    const float theta = (pan + 1.0f) * (3.14159265358979323846f / 4.0f);
+    const __m128 angle = anglesOf (_mm_set1_ps (pan));
     if (!(pan >= -1.0f && pan <= 1.0f))
     {
-        left = std::cos (theta);
-        right = std::sin (theta);
+        left = std::cos (_mm_cvtss_f32 (angle));
+        right = std::sin (_mm_cvtss_f32 (angle));
         return;
     }
+    const int point = _mm_cvtsi128_si32 (pointsOf (angle));
     __m128 lefts, rights;
-    gainsOfAngles (_mm_set1_pd ((double)theta), lefts, rights);
+    gainsNear (_mm_cvtps_pd (angle), PointPair (point, point), lefts, rights);
     left = _mm_cvtss_f32 (lefts);
     right = _mm_cvtss_f32 (rights);
 }
 
-// The gains of four pans side by side (say, four voices' pans at one frame): lane n of left and
-// right are cos and sin of the float angle (lane n of pans + 1) pi / 4. Only pans of -1 to 1 take
-// the table's way; a pan outside that range gives the library's cosine and sine.
-inline void gainsOfFour (__m128 pans, __m128& left, __m128& right)
+// Each of four pans on its own, in range or not.
+inline void gainsOneByOne (__m128 pans, __m128& left, __m128& right)
 {
-    const __m128 inRange =
-        _mm_and_ps (_mm_cmpge_ps (pans, _mm_set1_ps (-1.0f)), _mm_cmple_ps (pans, _mm_set1_ps (1.0f)));
-    if (_mm_movemask_ps (inRange) != 15)
+    alignas (16) float each[4], lefts[4], rights[4];
+    _mm_store_ps (each, pans);
+    for (int n = 0; n < 4; ++n)
+        gains (each[n], lefts[n], rights[n]);
+    left = _mm_load_ps (lefts);
+    right = _mm_load_ps (rights);
+}
+
+// The gains of four pans side by side (four voices' pans at one frame, or four frames of one
+// voice's): lane n of left and right are cos and sin of the float angle (lane n of pans + 1) pi / 4,
+// as gains gives them. Only pans of -1 to 1 take the table's way; a pan outside that range gives
+// the library's cosine and sine. Smoothed pans move little from one call to the next, so the table
+// points stay loaded until one of the angles needs another.
+class GainsOfFour
+{
+public:
+    void operator() (__m128 pans, __m128& left, __m128& right)
     {
-        // Each lane on its own, in range or not.
-        alignas (16) float each[4], lefts[4], rights[4];
-        _mm_store_ps (each, pans);
-        for (int n = 0; n < 4; ++n)
-            gains (each[n], lefts[n], rights[n]);
-        left = _mm_load_ps (lefts);
-        right = _mm_load_ps (rights);
-        return;
+        if (!allInRange (pans))
+            return gainsOneByOne (pans, left, right);
+        const __m128 angles = anglesOf (pans);
+        const __m128i indices = pointsOf (angles);
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (indices, loaded)) != 0xffff)
+        {
+            loaded = indices;
+            loadPoints (indices, points);
+        }
+        gainsNear (angles, points, left, right);
     }
 
-    const __m128 theta =
-        _mm_mul_ps (_mm_add_ps (pans, _mm_set1_ps (1.0f)), _mm_set1_ps (3.14159265358979323846f / 4.0f));
-    __m128 lowLeft, lowRight, highLeft, highRight;
-    gainsOfAngles (_mm_cvtps_pd (theta), lowLeft, lowRight);
-    gainsOfAngles (_mm_cvtps_pd (_mm_movehl_ps (theta, theta)), highLeft, highRight);
-    left = _mm_movelh_ps (lowLeft, highLeft);
-    right = _mm_movelh_ps (lowRight, highRight);
-}
+private:
+    __m128i loaded = _mm_setzero_si128();
+    PointPair points[2] = { PointPair (0, 0), PointPair (0, 0) };
+};
 } // namespace pangains

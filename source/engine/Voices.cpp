@@ -473,7 +473,7 @@ struct BentFrame
 // frames take the pans and gains as they render.
 [[gnu::always_inline]] inline void prepareBentFrames (Running& s, const SpanSettings& pad,
                                                       const SpanConstants& k, double rateRatio, int count,
-                                                      BentFrames& ahead)
+                                                      pangains::GainsOfFour& gainsOfFour, BentFrames& ahead)
 {
     alignas (16) double bends[bentAhead];
     bendsAhead (s, pad, k, count, bends, 1);
@@ -490,7 +490,7 @@ struct BentFrame
     for (int i = 0; i < count; i += 4)
     {
         __m128 left, right;
-        pangains::gainsOfFour (_mm_load_ps (ahead.pans + i), left, right);
+        gainsOfFour (_mm_load_ps (ahead.pans + i), left, right);
         _mm_store_ps (ahead.leftGains + i, left);
         _mm_store_ps (ahead.rightGains + i, right);
     }
@@ -600,6 +600,7 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
     }
 
     BentFrames ahead;
+    pangains::GainsOfFour gainsOfFour;
     int prepared = 0, next = 0;
 
     for (int frame = 0; frame < frames && s.active; ++frame)
@@ -609,7 +610,7 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
             if (next == prepared)
             {
                 prepared = std::min (bentAhead, frames - frame);
-                prepareBentFrames (s, pad, k, voice.rateRatio, prepared, ahead);
+                prepareBentFrames (s, pad, k, voice.rateRatio, prepared, gainsOfFour, ahead);
                 next = 0;
             }
             now = { ahead.targets[next], ahead.pans[next], ahead.leftGains[next], ahead.rightGains[next] };
@@ -682,7 +683,8 @@ struct LaneFrames
 // voices that have ended get values that nothing reads.
 [[gnu::always_inline]] inline void prepareLaneFrames (Running* s, const Fixed* voice,
                                                       const SpanSettings* const* pads, const SpanConstants& k,
-                                                      int count, LaneFrames& ahead)
+                                                      int count, pangains::GainsOfFour& gainsOfFour,
+                                                      LaneFrames& ahead)
 {
     alignas (16) double bends[bentAhead][laneCount] = {};
     for (int l = 0; l < laneCount; ++l)
@@ -697,7 +699,7 @@ struct LaneFrames
         pan = smoothed (pan, targetPan, smoothingF);
         _mm_store_ps (ahead.pans[i], pan);
         __m128 left, right;
-        pangains::gainsOfFour (pan, left, right);
+        gainsOfFour (pan, left, right);
         _mm_store_ps (ahead.leftGains[i], left);
         _mm_store_ps (ahead.rightGains[i], right);
     }
@@ -887,12 +889,13 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
     }
 
     LaneFrames ahead;
+    pangains::GainsOfFour gainsOfFour;
     alignas (16) float left[chunk][laneCount], right[chunk][laneCount];
 
     for (int frame = 0; frame < frames; frame += bentAhead)
     {
         const int count = std::min (bentAhead, frames - frame);
-        prepareLaneFrames (s, voice, pads, k, count, ahead);
+        prepareLaneFrames (s, voice, pads, k, count, gainsOfFour, ahead);
 
         for (int next = 0; next < count;)
         {

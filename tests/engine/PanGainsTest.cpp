@@ -57,13 +57,15 @@ TEST (PanGains, APanBeyondTheRangeStillGivesTheCosineAndSine)
 }
 TEST (PanGains, FourPansAtOnceGiveEachItsOwnGains)
 {
-    // In range and out of it, each lane gets the gains its pan gives alone.
+    // Pans that creep, jump across the table's points and leave the range, in one sequence of calls:
+    // each lane gets the gains its pan gives alone, whatever the calls before it loaded.
+    pangains::GainsOfFour gainsOfFour;
     for (int i = -1500; i <= 1500; ++i)
     {
         alignas (16) const float pans[4] = { (float)i / 1000.0f, (float)(i * 7 % 1000) / 1000.0f,
                                              (float)(i * 13 % 1100) / 1000.0f, -(float)i / 1500.0f };
         __m128 lefts, rights;
-        pangains::gainsOfFour (_mm_load_ps (pans), lefts, rights);
+        gainsOfFour (_mm_load_ps (pans), lefts, rights);
         alignas (16) float left[4], right[4];
         _mm_store_ps (left, lefts);
         _mm_store_ps (right, rights);
