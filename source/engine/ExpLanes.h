@@ -38,9 +38,9 @@ inline __m128d expOfSmall (__m128d r)
     return series;
 }
 
-// value x 2^(k / 64) lane by lane, for whole numbers k whose octaves stay within a double's
-// exponent range. Any k gives a table entry, so a lane whose result is not used may hold anything.
-inline __m128d timesTwoTo (__m128d value, __m128d k)
+// 2^(k / 64) lane by lane, for whole numbers k whose octaves stay within a double's exponent range.
+// Any k gives a table entry, so a lane whose result is not used may hold anything.
+inline __m128d twoTo (__m128d k)
 {
     const __m128i whole = _mm_cvtpd_epi32 (k);
     const auto step0 = (size_t)(_mm_cvtsi128_si32 (whole) & (steps - 1));
@@ -48,6 +48,13 @@ inline __m128d timesTwoTo (__m128d value, __m128d k)
     const __m128i octaves = _mm_add_epi32 (_mm_srai_epi32 (whole, 6), _mm_set1_epi32 (1023));
     const __m128d power =
         _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (octaves, _mm_setzero_si128()), 52));
-    return _mm_mul_pd (_mm_mul_pd (_mm_set_pd (table[step1], table[step0]), value), power);
+    return _mm_mul_pd (_mm_set_pd (table[step1], table[step0]), power);
+}
+
+// value x 2^(k / 64) lane by lane. The octave's power of two scales exactly, so this is the table
+// entry times value, rounded once.
+inline __m128d timesTwoTo (__m128d value, __m128d k)
+{
+    return _mm_mul_pd (value, twoTo (k));
 }
 } // namespace explanes

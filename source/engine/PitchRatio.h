@@ -10,15 +10,43 @@
 // of a double of the library's exp2, far below what a float can show.
 namespace pitchratio
 {
+// The whole 64ths k of x and e^r for the rest r, the two factors of 2^x, in both lanes.
+inline __m128d seriesOf (__m128d x, __m128d& k)
+{
+    const __m128d scaled = _mm_mul_pd (x, _mm_set1_pd (explanes::steps));
+    k = explanes::nearestWhole (scaled);
+    return explanes::expOfSmall (
+        _mm_mul_pd (_mm_sub_pd (scaled, k), _mm_set1_pd (0.69314718055994530942 / explanes::steps)));
+}
+
 // 2^x in both lanes, |x| below 1000.
 inline __m128d exp2Lanes (__m128d x)
 {
-    const __m128d scaled = _mm_mul_pd (x, _mm_set1_pd (explanes::steps));
-    const __m128d k = explanes::nearestWhole (scaled);
-    const __m128d r =
-        _mm_mul_pd (_mm_sub_pd (scaled, k), _mm_set1_pd (0.69314718055994530942 / explanes::steps));
-    return explanes::timesTwoTo (explanes::expOfSmall (r), k);
+    __m128d k;
+    const __m128d series = seriesOf (x, k);
+    return explanes::timesTwoTo (series, k);
 }
+
+// exp2Lanes for exponents that move little from one call to the next (the pitch of a bend decaying
+// frame by frame): the power 2^(k / 64) stays until an exponent needs another.
+class Exp2Lanes
+{
+public:
+    __m128d operator() (__m128d x)
+    {
+        __m128d k;
+        const __m128d series = seriesOf (x, k);
+        if (_mm_movemask_pd (_mm_cmpeq_pd (k, loaded)) != 3)
+        {
+            loaded = k;
+            power = explanes::twoTo (k);
+        }
+        return _mm_mul_pd (series, power);
+    }
+
+private:
+    __m128d loaded = _mm_setzero_pd(), power = _mm_set1_pd (1.0);
+};
 
 // 2^x, |x| below 1000.
 inline double exp2 (double x)

@@ -442,10 +442,10 @@ static_assert (bentAhead % 4 == 0);
 
 // The increment's targets for two bends (in semitones, two lanes) of voices with the given pitch and
 // fine tuning (`semitones`) and rate ratios: 2^((semitones + bend) / 12) x rateRatio.
-[[gnu::always_inline]] inline __m128d bentTargets (__m128d semitones, __m128d bends, __m128d rateRatios,
-                                                   __m128d& ratios)
+[[gnu::always_inline]] inline __m128d bentTargets (pitchratio::Exp2Lanes& exp2Lanes, __m128d semitones,
+                                                   __m128d bends, __m128d rateRatios, __m128d& ratios)
 {
-    ratios = pitchratio::exp2Lanes (_mm_div_pd (_mm_add_pd (semitones, bends), _mm_set1_pd (12.0)));
+    ratios = exp2Lanes (_mm_div_pd (_mm_add_pd (semitones, bends), _mm_set1_pd (12.0)));
     return _mm_mul_pd (ratios, rateRatios);
 }
 
@@ -496,9 +496,11 @@ struct BentFrame
     }
 
     __m128d ratio = _mm_setzero_pd();
+    pitchratio::Exp2Lanes exp2Lanes;
     for (int i = 0; i < count; i += 2)
-        _mm_store_pd (ahead.targets + i, bentTargets (_mm_set1_pd (pad.semitones), _mm_load_pd (bends + i),
-                                                      _mm_set1_pd (rateRatio), ratio));
+        _mm_store_pd (ahead.targets + i,
+                      bentTargets (exp2Lanes, _mm_set1_pd (pad.semitones), _mm_load_pd (bends + i),
+                                   _mm_set1_pd (rateRatio), ratio));
 
     alignas (16) double lastRatios[2];
     _mm_store_pd (lastRatios, ratio);
@@ -709,10 +711,11 @@ struct LaneFrames
     {
         const __m128d semitones = doublesOf (2 * pair, [&] (int l) { return pads[l]->semitones; });
         const __m128d rateRatios = doublesOf (2 * pair, [&] (int l) { return voice[l].rateRatio; });
+        pitchratio::Exp2Lanes exp2Lanes;
         for (int i = 0; i < count; ++i)
-            _mm_store_pd (
-                ahead.targets[i] + 2 * pair,
-                bentTargets (semitones, _mm_load_pd (bends[i] + 2 * pair), rateRatios, ratios[pair]));
+            _mm_store_pd (ahead.targets[i] + 2 * pair,
+                          bentTargets (exp2Lanes, semitones, _mm_load_pd (bends[i] + 2 * pair), rateRatios,
+                                       ratios[pair]));
     }
 
     alignas (16) double lastRatios[laneCount];

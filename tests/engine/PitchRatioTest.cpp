@@ -35,4 +35,19 @@ TEST (PitchRatio, EachLaneIsItsOwnExp2)
         ASSERT_EQ (lanes[1], pitchratio::exp2 (y)) << "y " << y;
     }
 }
+
+TEST (PitchRatio, KeepingThePowerBetweenCallsChangesNoBit)
+{
+    // One lane creeping as a decaying bend does, the other jumping across octaves and table points.
+    pitchratio::Exp2Lanes exp2Lanes;
+    double x = 7.0 / 12.0;
+    for (int i = 0; i < 20000; ++i, x *= 0.9995)
+    {
+        const double y = (i * 37 % 1000 - 500) / 97.0;
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, exp2Lanes (_mm_set_pd (y, x)));
+        ASSERT_EQ (lanes[0], pitchratio::exp2 (x)) << "x " << x;
+        ASSERT_EQ (lanes[1], pitchratio::exp2 (y)) << "y " << y;
+    }
+}
 } // namespace
