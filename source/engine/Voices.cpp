@@ -230,16 +230,20 @@ struct SpanSettings
     return envelope;
 }
 
+// The bend's exponential, and the factor that carries it a frame on, worked out exactly.
+inline void recomputeBendEnvelope (Running& s, int32_t samplesPlayed, float bendTime, double sampleRate)
+{
+    const double seconds = std::max ((double)bendTime * 0.001, 0.001);
+    s.bendTimeOfDecay = bendTime;
+    s.bendFactor = std::exp (-(double)samplesPlayed / sampleRate / seconds);
+    s.bendDecay = std::exp (-1.0 / sampleRate / seconds);
+}
+
 [[gnu::always_inline]] inline double bendEnvelope (Running& s, int32_t samplesPlayed, float bendTime,
                                                    double sampleRate)
 {
     if (bendTime != s.bendTimeOfDecay || (samplesPlayed & 63) == 0)
-    {
-        const double seconds = std::max ((double)bendTime * 0.001, 0.001);
-        s.bendTimeOfDecay = bendTime;
-        s.bendFactor = std::exp (-(double)samplesPlayed / sampleRate / seconds);
-        s.bendDecay = std::exp (-1.0 / sampleRate / seconds);
-    }
+        recomputeBendEnvelope (s, samplesPlayed, bendTime, sampleRate);
     return carriedBendEnvelope (s);
 }
 
@@ -666,6 +670,77 @@ template <typename Of>
     return _mm_set_pd (of (first + 1), of (first));
 }
 
+// bendsAhead for four voices side by side, into their lanes of `bends`. While every voice's bend
+// time stands and its frame count is far from saturating, a voice recomputes its exponential only
+// on the frames whose count is a multiple of 64 and carries it on the others, so the frames between
+// such points carry all four at once, two lanes at a time. Lanes of voices that have ended get 0.
+[[gnu::always_inline]] inline void laneBendsAhead (Running* s, const SpanSettings* const* pads,
+                                                   const SpanConstants& k, int count,
+                                                   double (*bends)[laneCount])
+{
+    constexpr int32_t mostPlayed = std::numeric_limits<int32_t>::max();
+    alignas (16) double bend[laneCount], factor[laneCount], decay[laneCount];
+    int recomputedAt[laneCount];
+    for (int l = 0; l < laneCount; ++l)
+    {
+        if (!s[l].active)
+        {
+            bend[l] = factor[l] = decay[l] = 0.0;
+            recomputedAt[l] = count;
+            continue;
+        }
+        if (pads[l]->bendTime != s[l].bendTimeOfDecay || s[l].samplesPlayed >= mostPlayed - 64 - bentAhead)
+        {
+            // One voice by one.
+            for (int m = 0; m < laneCount; ++m)
+            {
+                if (s[m].active)
+                    bendsAhead (s[m], *pads[m], k, count, &bends[0][m], laneCount);
+                else
+                    for (int i = 0; i < count; ++i)
+                        bends[i][m] = 0.0;
+            }
+            return;
+        }
+        bend[l] = pads[l]->bend;
+        factor[l] = s[l].bendFactor;
+        decay[l] = s[l].bendDecay;
+        recomputedAt[l] = (64 - (s[l].samplesPlayed & 63)) & 63;
+    }
+
+    for (int i = 0; i < count;)
+    {
+        int next = count;
+        for (int l = 0; l < laneCount; ++l)
+        {
+            if (recomputedAt[l] == i)
+            {
+                recomputeBendEnvelope (s[l], s[l].samplesPlayed + i, pads[l]->bendTime, k.sampleRate);
+                factor[l] = s[l].bendFactor;
+                decay[l] = s[l].bendDecay;
+            }
+            else if (recomputedAt[l] > i)
+                next = std::min (next, recomputedAt[l]);
+        }
+
+        __m128d factors[2] = { _mm_load_pd (factor), _mm_load_pd (factor + 2) };
+        const __m128d decays[2] = { _mm_load_pd (decay), _mm_load_pd (decay + 2) };
+        const __m128d bendPairs[2] = { _mm_load_pd (bend), _mm_load_pd (bend + 2) };
+        for (; i < next; ++i)
+            for (int pair = 0; pair < 2; ++pair)
+            {
+                _mm_store_pd (bends[i] + 2 * pair, _mm_mul_pd (bendPairs[pair], factors[pair]));
+                factors[pair] = _mm_mul_pd (factors[pair], decays[pair]);
+            }
+        _mm_store_pd (factor, factors[0]);
+        _mm_store_pd (factor + 2, factors[1]);
+    }
+
+    for (int l = 0; l < laneCount; ++l)
+        if (s[l].active)
+            s[l].bendFactor = factor[l];
+}
+
 // What four bending voices have worked out for their next frames: a row per frame, a lane per voice.
 struct LaneFrames
 {
@@ -688,10 +763,8 @@ struct LaneFrames
                                                       int count, pangains::GainsOfFour& gainsOfFour,
                                                       LaneFrames& ahead)
 {
-    alignas (16) double bends[bentAhead][laneCount] = {};
-    for (int l = 0; l < laneCount; ++l)
-        if (s[l].active)
-            bendsAhead (s[l], *pads[l], k, count, &bends[0][l], laneCount);
+    alignas (16) double bends[bentAhead][laneCount];
+    laneBendsAhead (s, pads, k, count, bends);
 
     __m128 pan = floatsOf ([&] (int l) { return s[l].pan; });
     const __m128 targetPan = floatsOf ([&] (int l) { return pads[l]->pan; });
