@@ -651,13 +651,6 @@ constexpr std::array<FrameRenderer, sizeof...(kinds)> frameRenderersFor (std::in
 }
 constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>());
 
-// The magnitude of `magnitude` with the sign of `sign`, lane by lane, as std::copysign.
-inline __m128d copySign (__m128d magnitude, __m128d sign)
-{
-    const __m128d signBit = _mm_set1_pd (-0.0);
-    return _mm_or_pd (_mm_andnot_pd (signBit, magnitude), _mm_and_pd (signBit, sign));
-}
-
 // A value of each of the four voices side by side, lane l holding voice l's.
 template <typename Of>
 [[gnu::always_inline]] inline __m128 floatsOf (Of of)
@@ -803,6 +796,18 @@ struct LaneFrames
     }
 }
 
+// Step 6 for four voices: lane l interpolates between frames before[l] and before[l] + 1 of
+// channels[l], both read by one load.
+[[gnu::always_inline]] inline __m128 interpolateSideBySide (const float* const* channels,
+                                                            const int32_t* before, __m128 fraction)
+{
+    const auto pairAt = [&] (int l)
+    { return _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(channels[l] + before[l])); };
+    const __m128 low = _mm_movelh_ps (pairAt (0), pairAt (1)), high = _mm_movelh_ps (pairAt (2), pairAt (3));
+    return interpolate (_mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)),
+                        _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)), fraction);
+}
+
 // Renders frames `from` on of a block of bending, looping voices in lanes, while every voice plays
 // on at its sustain level inside the part of its region where its frame folds nothing, and its gate
 // stays open: the frames renderFrame gives them, without the steps that would change nothing.
@@ -825,17 +830,21 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
     }
 
     // Where the read position may be for the frame to fold nothing: from the region's start to the
-    // loop's end moving forwards, from the loop's start to the region's end moving backwards.
+    // loop's end moving forwards, from the loop's start to the region's end moving backwards. The
+    // region's last frame, whose following frame is itself, is left to renderFrame, so that the
+    // two frames interpolated here always lie side by side.
     const auto low = [&] (int l) { return s[l].increment > 0.0 ? voice[l].start : voice[l].loopStart; };
-    const auto high = [&] (int l) { return s[l].increment > 0.0 ? voice[l].loopEnd : voice[l].end; };
+    const auto high = [&] (int l)
+    { return std::min (s[l].increment > 0.0 ? voice[l].loopEnd : voice[l].end, (double)voice[l].lastFrame); };
     const __m128d lows[2] = { doublesOf (0, low), doublesOf (2, low) };
     const __m128d highs[2] = { doublesOf (0, high), doublesOf (2, high) };
     __m128d position[2] = { doublesOf (0, [&] (int l) { return s[l].position; }),
                             doublesOf (2, [&] (int l) { return s[l].position; }) };
     __m128d increment[2] = { doublesOf (0, [&] (int l) { return s[l].increment; }),
                              doublesOf (2, [&] (int l) { return s[l].increment; }) };
-    const __m128i lastFrame =
-        _mm_set_epi32 (voice[3].lastFrame, voice[2].lastFrame, voice[1].lastFrame, voice[0].lastFrame);
+    // The increments keep their signs here (nothing folds): the targets take them by two steps.
+    const __m128d signs[2] = { _mm_and_pd (increment[0], _mm_set1_pd (-0.0)),
+                               _mm_and_pd (increment[1], _mm_set1_pd (-0.0)) };
 
     __m128 gain = floatsOf ([&] (int l) { return s[l].gain; });
     const __m128 targetGain = floatsOf ([&] (int l) { return pads[l]->targetGain; });
@@ -862,25 +871,20 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         if (_mm_movemask_pd (_mm_and_pd (inside0, inside1)) != 3)
             break;
 
-        // Inside the region the frame index needs no clamping, only the next one.
+        // Inside the region and before its last frame, the frame index needs no clamping and the
+        // next frame follows it.
         const __m128i whole0 = _mm_cvttpd_epi32 (position[0]);
         const __m128i whole1 = _mm_cvttpd_epi32 (position[1]);
         const __m128 fraction =
             _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (position[0], _mm_cvtepi32_pd (whole0))),
                            _mm_cvtpd_ps (_mm_sub_pd (position[1], _mm_cvtepi32_pd (whole1))));
-        const __m128i i0 = _mm_unpacklo_epi64 (whole0, whole1);
-        const __m128i following = _mm_add_epi32 (i0, _mm_set1_epi32 (1));
-        const __m128i i1 = _mm_add_epi32 (following, _mm_cmpgt_epi32 (following, lastFrame));
-        alignas (16) int32_t before[laneCount], after[laneCount];
-        _mm_store_si128 ((__m128i*)before, i0);
-        _mm_store_si128 ((__m128i*)after, i1);
+        alignas (16) int32_t before[laneCount];
+        _mm_store_si128 ((__m128i*)before, _mm_unpacklo_epi64 (whole0, whole1));
 
-        __m128 xLeft = interpolate (floatsOf ([&] (int l) { return leftChannels[l][before[l]]; }),
-                                    floatsOf ([&] (int l) { return leftChannels[l][after[l]]; }), fraction);
+        __m128 xLeft = interpolateSideBySide (leftChannels, before, fraction);
         __m128 xRight = xLeft;
         if constexpr (stereo)
-            xRight = interpolate (floatsOf ([&] (int l) { return rightChannels[l][before[l]]; }),
-                                  floatsOf ([&] (int l) { return rightChannels[l][after[l]]; }), fraction);
+            xRight = interpolateSideBySide (rightChannels, before, fraction);
         if constexpr (filtered)
         {
             xLeft = lowPass (ic1Left, ic2Left, a1, a2, a3, xLeft);
@@ -900,7 +904,8 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         for (int pair = 0; pair < 2; ++pair)
         {
             const __m128d target = _mm_load_pd (ahead.targets[n] + 2 * pair);
-            increment[pair] = smoothed (increment[pair], copySign (target, increment[pair]), smoothing);
+            const __m128d signedTarget = _mm_or_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), target), signs[pair]);
+            increment[pair] = smoothed (increment[pair], signedTarget, smoothing);
             position[pair] = position[pair] + increment[pair];
         }
     }
