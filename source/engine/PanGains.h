@@ -14,21 +14,24 @@ namespace pangains
 {
 constexpr int steps = 64;
 
-// For each point a = i pi / 128 of the quarter turn: its value, cos a and sin a.
+// For each point of the quarter turn, the float a nearest i pi / 128: its value, cos a and sin a.
+// Angles are floats too, so an angle's distance from its point is a float difference without
+// rounding.
 struct Table
 {
     Table()
     {
         for (int i = 0; i <= steps; ++i)
         {
-            const double a = i * (3.14159265358979323846 / (2.0 * steps));
+            const float a = (float)(i * (3.14159265358979323846 / (2.0 * steps)));
             angle[(size_t)i] = a;
-            cosine[(size_t)i] = std::cos (a);
-            sine[(size_t)i] = std::sin (a);
+            cosine[(size_t)i] = std::cos ((double)a);
+            sine[(size_t)i] = std::sin ((double)a);
         }
     }
 
-    std::array<double, steps + 1> angle{}, cosine{}, sine{};
+    std::array<float, steps + 1> angle{};
+    std::array<double, steps + 1> cosine{}, sine{};
 };
 
 // Filled while the program (or plug-in) loads, never on first use, so the audio thread neither
@@ -50,33 +53,31 @@ inline bool allInRange (__m128 pans)
 }
 
 // The table point nearest each of four angles of the quarter turn, worked out in float from the
-// angle alone, so that an angle always takes the same point (and so its gains the same bits).
+// angle alone, so that an angle always takes the same point (and so its gains the same bits). Any
+// angle, even one outside the quarter turn, gives a point of the table.
 inline __m128i pointsOf (__m128 angles)
 {
-    return _mm_cvttps_epi32 (
-        _mm_add_ps (_mm_mul_ps (angles, _mm_set1_ps ((float)(2.0 * steps / 3.14159265358979323846))),
-                    _mm_set1_ps (0.5f)));
+    const __m128 scaled = _mm_add_ps (
+        _mm_mul_ps (angles, _mm_set1_ps ((float)(2.0 * steps / 3.14159265358979323846))), _mm_set1_ps (0.5f));
+    return _mm_cvttps_epi32 (_mm_max_ps (_mm_min_ps (scaled, _mm_set1_ps ((float)steps)), _mm_setzero_ps()));
 }
 
-// Two table points side by side: their angles, cosines and sines.
+// The cosines and sines of two table points side by side.
 struct PointPair
 {
-    PointPair() = default;
     PointPair (int first, int second)
-        : angle (_mm_set_pd (table.angle[(size_t)second], table.angle[(size_t)first])),
-          cosine (_mm_set_pd (table.cosine[(size_t)second], table.cosine[(size_t)first])),
+        : cosine (_mm_set_pd (table.cosine[(size_t)second], table.cosine[(size_t)first])),
           sine (_mm_set_pd (table.sine[(size_t)second], table.sine[(size_t)first]))
     {
     }
 
-    __m128d angle, cosine, sine;
+    __m128d cosine, sine;
 };
 
-// cos and sin of two angles x (double-precision lanes) near the points a, rounded to float (in the
-// low two lanes of each result).
-inline void gainsNear (__m128d x, const PointPair& a, __m128& left, __m128& right)
+// cos and sin of two angles a + d near the points a, from the distances d in double-precision
+// lanes, rounded to float (in the low two lanes of each result).
+inline void gainsNear (__m128d d, const PointPair& a, __m128& left, __m128& right)
 {
-    const __m128d d = _mm_sub_pd (x, a.angle);
     const __m128d d2 = _mm_mul_pd (d, d);
     // cos d - 1 and sin d: the next terms (d^8 / 8!, d^7 / 7!) lie below 1e-17.
     const __m128d cosMinusOne = _mm_mul_pd (
@@ -97,23 +98,32 @@ inline void gainsNear (__m128d x, const PointPair& a, __m128& left, __m128& righ
     right = _mm_cvtpd_ps (sineOfSum);
 }
 
-// The gains of four in-range pans from the angles and the points serving them, two pairs.
-inline void gainsNear (__m128 angles, const PointPair* points, __m128& left, __m128& right)
+// The gains of four in-range pans from the distances of their angles from the points serving them,
+// two pairs.
+inline void gainsNear (__m128 distances, const PointPair* points, __m128& left, __m128& right)
 {
     __m128 lowLeft, lowRight, highLeft, highRight;
-    gainsNear (_mm_cvtps_pd (angles), points[0], lowLeft, lowRight);
-    gainsNear (_mm_cvtps_pd (_mm_movehl_ps (angles, angles)), points[1], highLeft, highRight);
+    gainsNear (_mm_cvtps_pd (distances), points[0], lowLeft, lowRight);
+    gainsNear (_mm_cvtps_pd (_mm_movehl_ps (distances, distances)), points[1], highLeft, highRight);
     left = _mm_movelh_ps (lowLeft, highLeft);
     right = _mm_movelh_ps (lowRight, highRight);
 }
 
-// The points of four angles, as two pairs.
-inline void loadPoints (__m128i indices, PointPair* points)
+// The angles of four table points.
+inline __m128 anglesAt (const int32_t* points)
+{
+    const auto at = [&] (int n) { return table.angle[(size_t)points[n]]; };
+    return _mm_set_ps (at (3), at (2), at (1), at (0));
+}
+
+// The points of four angles, as two pairs, and their angles.
+inline __m128 loadPoints (__m128i indices, PointPair* points)
 {
     alignas (16) int32_t each[4];
     _mm_store_si128 ((__m128i*)each, indices);
     points[0] = PointPair (each[0], each[1]);
     points[1] = PointPair (each[2], each[3]);
+    return anglesAt (each);
 }
 
 // The gains of one pan.
@@ -128,7 +138,8 @@ inline void gains (float pan, float& left, float& right)
     }
     const int point = _mm_cvtsi128_si32 (pointsOf (angle));
     __m128 lefts, rights;
-    gainsNear (_mm_cvtps_pd (angle), PointPair (point, point), lefts, rights);
+    gainsNear (_mm_cvtps_pd (_mm_sub_ps (angle, _mm_set1_ps (table.angle[(size_t)point]))),
+               PointPair (point, point), lefts, rights);
     left = _mm_cvtss_f32 (lefts);
     right = _mm_cvtss_f32 (rights);
 }
@@ -156,18 +167,25 @@ public:
     {
         if (!allInRange (pans))
             return gainsOneByOne (pans, left, right);
+        inRange (pans, left, right);
+    }
+
+    // The same for pans known to lie from -1 to 1.
+    void inRange (__m128 pans, __m128& left, __m128& right)
+    {
         const __m128 angles = anglesOf (pans);
         const __m128i indices = pointsOf (angles);
         if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (indices, loaded)) != 0xffff)
         {
             loaded = indices;
-            loadPoints (indices, points);
+            pointAngles = loadPoints (indices, points);
         }
-        gainsNear (angles, points, left, right);
+        gainsNear (_mm_sub_ps (angles, pointAngles), points, left, right);
     }
 
 private:
     __m128i loaded = _mm_setzero_si128();
+    __m128 pointAngles = _mm_setzero_ps();
     PointPair points[2] = { PointPair (0, 0), PointPair (0, 0) };
 };
 } // namespace pangains

@@ -491,10 +491,16 @@ struct BentFrame
         bends[i] = bends[count - 1];
     }
 
+    // A smoothed pan stays between where it was and its target: when both lie from -1 to 1, so do
+    // all the pans between.
+    const bool inRange = pangains::allInRange (_mm_setr_ps (s.pan, pad.pan, 0.0f, 0.0f));
     for (int i = 0; i < count; i += 4)
     {
         __m128 left, right;
-        gainsOfFour (_mm_load_ps (ahead.pans + i), left, right);
+        if (inRange)
+            gainsOfFour.inRange (_mm_load_ps (ahead.pans + i), left, right);
+        else
+            gainsOfFour (_mm_load_ps (ahead.pans + i), left, right);
         _mm_store_ps (ahead.leftGains + i, left);
         _mm_store_ps (ahead.rightGains + i, right);
     }
@@ -762,12 +768,17 @@ struct LaneFrames
     __m128 pan = floatsOf ([&] (int l) { return s[l].pan; });
     const __m128 targetPan = floatsOf ([&] (int l) { return pads[l]->pan; });
     const __m128 smoothingF = _mm_set1_ps (k.smoothingF);
+    // As for one voice, the range of the pans where they start and end is the range of all.
+    const bool inRange = pangains::allInRange (pan) && pangains::allInRange (targetPan);
     for (int i = 0; i < count; ++i)
     {
         pan = smoothed (pan, targetPan, smoothingF);
         _mm_store_ps (ahead.pans[i], pan);
         __m128 left, right;
-        gainsOfFour (pan, left, right);
+        if (inRange)
+            gainsOfFour.inRange (pan, left, right);
+        else
+            gainsOfFour (pan, left, right);
         _mm_store_ps (ahead.leftGains[i], left);
         _mm_store_ps (ahead.rightGains[i], right);
     }
