@@ -15,6 +15,22 @@ float sanitise (float value)
     return juce::jlimit (-1.0f, 1.0f, value);
 }
 
+// sanitise on four values: a value times 0 is 0 only when the value is finite.
+__m128 sanitise (__m128 values)
+{
+    const __m128 finite = _mm_cmpeq_ps (_mm_mul_ps (values, _mm_setzero_ps()), _mm_setzero_ps());
+    return _mm_and_ps (finite, _mm_max_ps (_mm_min_ps (values, _mm_set1_ps (1.0f)), _mm_set1_ps (-1.0f)));
+}
+
+void sanitise (float* data, int count)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (data + i, sanitise (_mm_loadu_ps (data + i)));
+    for (; i < count; ++i)
+        data[i] = sanitise (data[i]);
+}
+
 // Four source values at four frame indices.
 __m128 gather (const float* in, const int* at)
 {
@@ -56,15 +72,21 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
     for (int first = 0; first < frames; first += run)
     {
         const int count = std::min (run, frames - first);
-        for (int i = 0; i < count; ++i)
+        // Two frames at a time, exactly as one at a time: p = (k x sourceRate) / targetRate, whose
+        // product is exact, so p is the correctly rounded position, which k x (sourceRate /
+        // targetRate) is not always; j = the integer part of p limited to the last frame; the next
+        // frame limited to it too; f = p - j.
+        const __m128d lastFrame = _mm_set1_pd ((double)(sourceFrames - 1));
+        const __m128i lastIndex = _mm_set1_epi32 (sourceFrames - 1);
+        for (int i = 0; i < count; i += 2)
         {
-            // Multiplied before dividing: (k x sourceRate) is exact, so p is the correctly
-            // rounded position, which k x (sourceRate / targetRate) is not always.
-            const double p = (double)(first + i) * sourceRate / targetRate;
-            const int j = std::min ((int)p, sourceFrames - 1);
-            below[i] = j;
-            above[i] = std::min (j + 1, sourceFrames - 1);
-            fraction[i] = (float)(p - (double)j);
+            const __m128d k = _mm_set_pd ((double)(first + i + 1), (double)(first + i));
+            const __m128d p = _mm_div_pd (_mm_mul_pd (k, _mm_set1_pd (sourceRate)), _mm_set1_pd (targetRate));
+            const __m128i j = _mm_cvttpd_epi32 (_mm_min_pd (p, lastFrame));
+            const __m128i next = _mm_add_epi32 (j, _mm_set1_epi32 (1));
+            _mm_storel_epi64 ((__m128i*)(below + i), j);
+            _mm_storel_epi64 ((__m128i*)(above + i), _mm_add_epi32 (next, _mm_cmpgt_epi32 (next, lastIndex)));
+            _mm_storel_pi ((__m64*)(fraction + i), _mm_cvtpd_ps (_mm_sub_pd (p, _mm_cvtepi32_pd (j))));
         }
         // The last run's tail reads frame 0 with no weight; those values are not stored.
         for (int i = count; i < (count + 3) / 4 * 4; ++i)
@@ -77,7 +99,19 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
         {
             const float* in = source.getReadPointer (c);
             float* out = target.getWritePointer (c, first);
-            for (int i = 0; i < count; i += 4)
+            int i = 0;
+            // While the next frame follows each one, a load reads both.
+            for (; i + 4 <= count && above[i + 3] == below[i + 3] + 1; i += 4)
+            {
+                const auto pairAt = [&] (int n)
+                { return _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(in + below[i + n])); };
+                const __m128 low = _mm_movelh_ps (pairAt (0), pairAt (1));
+                const __m128 high = _mm_movelh_ps (pairAt (2), pairAt (3));
+                _mm_storeu_ps (out + i, twelveBit (_mm_load_ps (fraction + i),
+                                                   _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)),
+                                                   _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1))));
+            }
+            for (; i < count; i += 4)
             {
                 alignas (16) float values[4];
                 _mm_store_ps (values, twelveBit (_mm_load_ps (fraction + i), gather (in, below + i),
@@ -110,11 +144,7 @@ TessaroProcessor::makeSample (juce::String name, juce::AudioBuffer<float> audio,
     sample->buffers[0] = std::move (audio);
     auto& source = sample->buffers[0];
     for (int c = 0; c < source.getNumChannels(); ++c)
-    {
-        float* data = source.getWritePointer (c);
-        for (int i = 0; i < source.getNumSamples(); ++i)
-            data[i] = sanitise (data[i]);
-    }
+        sanitise (source.getWritePointer (c), source.getNumSamples());
 
     for (size_t m = 1; m < 4; ++m)
         resample (source, sourceRate, sample->rates[m], sample->buffers[m]);
