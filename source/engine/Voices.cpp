@@ -398,6 +398,18 @@ template <bool looping, bool filtered, bool stereo>
     return frame;
 }
 
+// Whether four voices' pans have settled: a smoothing step leaves each as it is, bit for bit, and
+// the gains a voice holds are those of its pan. Their gains then stay as they are.
+[[gnu::always_inline]] inline bool panSettled (__m128 pan, __m128 panOfGains, __m128 target,
+                                               const SpanConstants& k)
+{
+    const __m128i bits = _mm_castps_si128 (pan);
+    const __m128i next = _mm_castps_si128 (smoothed (pan, target, _mm_set1_ps (k.smoothingF)));
+    const __m128i same =
+        _mm_and_si128 (_mm_cmpeq_epi32 (next, bits), _mm_cmpeq_epi32 (_mm_castps_si128 (panOfGains), bits));
+    return _mm_movemask_epi8 (same) == 0xffff;
+}
+
 // How many frames renderSpan mixes at a time, and how many voices render side by side in lanes.
 constexpr int chunk = 256;
 constexpr int laneCount = 4;
@@ -491,10 +503,17 @@ struct BentFrame
         bends[i] = bends[count - 1];
     }
 
+    const bool settled =
+        panSettled (_mm_set1_ps (s.pan), _mm_set1_ps (s.panOfGains), _mm_set1_ps (pad.pan), k);
+    if (settled)
+    {
+        std::fill_n (ahead.leftGains, count, s.leftGain);
+        std::fill_n (ahead.rightGains, count, s.rightGain);
+    }
     // A smoothed pan stays between where it was and its target: when both lie from -1 to 1, so do
     // all the pans between.
     const bool inRange = pangains::allInRange (_mm_setr_ps (s.pan, pad.pan, 0.0f, 0.0f));
-    for (int i = 0; i < count; i += 4)
+    for (int i = 0; i < count && !settled; i += 4)
     {
         __m128 left, right;
         if (inRange)
@@ -768,9 +787,21 @@ struct LaneFrames
     __m128 pan = floatsOf ([&] (int l) { return s[l].pan; });
     const __m128 targetPan = floatsOf ([&] (int l) { return pads[l]->pan; });
     const __m128 smoothingF = _mm_set1_ps (k.smoothingF);
+    const bool settled = panSettled (pan, floatsOf ([&] (int l) { return s[l].panOfGains; }), targetPan, k);
+    if (settled)
+    {
+        const __m128 left = floatsOf ([&] (int l) { return s[l].leftGain; });
+        const __m128 right = floatsOf ([&] (int l) { return s[l].rightGain; });
+        for (int i = 0; i < count; ++i)
+        {
+            _mm_store_ps (ahead.pans[i], pan);
+            _mm_store_ps (ahead.leftGains[i], left);
+            _mm_store_ps (ahead.rightGains[i], right);
+        }
+    }
     // As for one voice, the range of the pans where they start and end is the range of all.
     const bool inRange = pangains::allInRange (pan) && pangains::allInRange (targetPan);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && !settled; ++i)
     {
         pan = smoothed (pan, targetPan, smoothingF);
         _mm_store_ps (ahead.pans[i], pan);
