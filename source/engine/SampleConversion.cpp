@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "FramePairs.h"
 #include "SampleLimits.h"
 
 #include <algorithm>
@@ -103,13 +104,10 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
             // While the next frame follows each one, a load reads both.
             for (; i + 4 <= count && above[i + 3] == below[i + 3] + 1; i += 4)
             {
-                const auto pairAt = [&] (int n)
-                { return _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(in + below[i + n])); };
-                const __m128 low = _mm_movelh_ps (pairAt (0), pairAt (1));
-                const __m128 high = _mm_movelh_ps (pairAt (2), pairAt (3));
-                _mm_storeu_ps (out + i, twelveBit (_mm_load_ps (fraction + i),
-                                                   _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)),
-                                                   _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1))));
+                __m128 a, b;
+                framepairs::readFour (in + below[i], in + below[i + 1], in + below[i + 2], in + below[i + 3],
+                                      a, b);
+                _mm_storeu_ps (out + i, twelveBit (_mm_load_ps (fraction + i), a, b));
             }
             for (; i < count; i += 4)
             {

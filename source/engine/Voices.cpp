@@ -1,3 +1,4 @@
+#include "FramePairs.h"
 #include "PanGains.h"
 #include "PitchRatio.h"
 #include "Processor.h"
@@ -839,15 +840,14 @@ struct LaneFrames
 }
 
 // Step 6 for four voices: lane l interpolates between frames before[l] and before[l] + 1 of
-// channels[l], both read by one load.
+// channels[l].
 [[gnu::always_inline]] inline __m128 interpolateSideBySide (const float* const* channels,
                                                             const int32_t* before, __m128 fraction)
 {
-    const auto pairAt = [&] (int l)
-    { return _mm_loadl_pi (_mm_setzero_ps(), (const __m64*)(channels[l] + before[l])); };
-    const __m128 low = _mm_movelh_ps (pairAt (0), pairAt (1)), high = _mm_movelh_ps (pairAt (2), pairAt (3));
-    return interpolate (_mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)),
-                        _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)), fraction);
+    __m128 first, second;
+    framepairs::readFour (channels[0] + before[0], channels[1] + before[1], channels[2] + before[2],
+                          channels[3] + before[3], first, second);
+    return interpolate (first, second, fraction);
 }
 
 // Renders frames `from` on of a block of bending, looping voices in lanes, while every voice plays
