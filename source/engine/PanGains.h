@@ -9,7 +9,7 @@
 // precision. A smoothed pan moves on every frame, so the pair is worked out in double-precision
 // SSE2 lanes instead of by the library's sincosf: the angle is split into a point of a table of 64
 // steps over the quarter turn and a remainder below pi / 256, whose sine and cosine short series
-// give to well below a float's rounding; the result is the library's value, rounded to float.
+// give to well below a float's rounding; the result is the float nearest the true value.
 namespace pangains
 {
 constexpr int steps = 64;
