@@ -28,6 +28,7 @@ inline const bool windowsOnTheDisplay = []
 // clicks included.
 inline constexpr int settleMs = 120;
 inline constexpr int restMs = 30;
+inline constexpr int nudgeMs = 10;
 
 class RealWindow : public testing::Test
 {
@@ -47,7 +48,7 @@ protected:
         // A host's or the standalone's window tells its contents of a look change when it is put on
         // the desktop; controls rebuild parts of themselves then, and must still leave the keys alone.
         editor->sendLookAndFeelChange();
-        runMessageLoopFor (400);
+        settle (400);
         ASSERT_TRUE (editor->isShowing());
         click ({ editor->getScreenBounds().getX() + 20, editor->getScreenBounds().getBottom() - 10 });
     }
@@ -65,7 +66,22 @@ protected:
     {
         event();
         XFlush (display);
-        runMessageLoopFor (thenMs);
+        settle (thenMs);
+    }
+
+    // Runs the window for `ms` while it handles what the server sent it. The framework reads X
+    // events when its connection becomes readable, so an event that arrived while one of its own
+    // requests waited for a reply stays in Xlib's queue until the next event comes. On a desktop
+    // the next one is never far; here a message the window ignores, sent every few milliseconds,
+    // brings it.
+    void settle (int ms)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)ms;
+        do
+        {
+            nudge();
+            runMessageLoopFor (nudgeMs);
+        } while (juce::Time::getMillisecondCounter() < until);
     }
 
     void moveTo (juce::Point<int> at)
@@ -111,7 +127,7 @@ protected:
         sendKey (key, false, restMs);
         for (auto m = std::rbegin (modifiers); m != std::rend (modifiers); ++m)
             sendKey (*m, false, restMs);
-        runMessageLoopFor (settleMs);
+        settle (settleMs);
     }
 
     void type (const char* digits)
@@ -125,6 +141,20 @@ protected:
     std::unique_ptr<TessaroEditor> editor;
 
 private:
+    void nudge()
+    {
+        auto* peer = editor->getPeer();
+        if (peer == nullptr)
+            return;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = (Window)(juce::pointer_sized_uint)peer->getNativeHandle();
+        e.xclient.message_type = XInternAtom (display, "TESSARO_TEST_NUDGE", False);
+        e.xclient.format = 32;
+        XSendEvent (display, e.xclient.window, False, NoEventMask, &e);
+        XFlush (display);
+    }
+
     void sendKey (KeySym key, bool down, int thenMs)
     {
         const auto code = XKeysymToKeycode (display, key);
