@@ -20,12 +20,15 @@ constexpr int ticksPerQuarterNote = 960;
 // notes, and the step.
 struct Firing
 {
-    int frame;
+    juce::int64 frame;
     double beat;
     int step;
 };
 
 std::vector<Firing> firings (const Settings& settings, const PatternDocument& pattern);
+
+// The tick of a position in quarter notes, the nearest one.
+juce::int64 tickAt (double beat);
 
 juce::MidiMessageSequence patternSequence (const Settings& settings, const PatternDocument& pattern);
 

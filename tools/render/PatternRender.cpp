@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace patternrender
 {
@@ -90,22 +91,19 @@ std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& setting
     return instance;
 }
 
-namespace
-{
 double framesPerBeat (const Settings& settings)
 {
     return settings.sampleRate * 60.0 / settings.tempo;
 }
-} // namespace
 
-int totalFrames (const Settings& settings)
+juce::int64 totalFrames (const Settings& settings)
 {
-    return (int)std::ceil (settings.bars * 4.0 * framesPerBeat (settings));
+    return (juce::int64)std::ceil (settings.bars * 4.0 * framesPerBeat (settings));
 }
 
-double hostBeat (const Settings& settings, int frame)
+double hostBeat (const Settings& settings, juce::int64 frame)
 {
-    return frame / framesPerBeat (settings);
+    return (double)frame / framesPerBeat (settings);
 }
 
 juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
@@ -114,7 +112,12 @@ juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
     if (instance == nullptr)
         return {};
 
-    const int total = totalFrames (settings);
+    if (totalFrames (settings) > std::numeric_limits<int>::max())
+    {
+        error = "The render is too long to hold in memory.";
+        return {};
+    }
+    const int total = (int)totalFrames (settings);
     juce::AudioBuffer<float> audio (2, total);
     juce::AudioBuffer<float> block (2, settings.blockSize);
 

@@ -32,9 +32,11 @@ juce::AudioBuffer<float> render (const Settings& settings, juce::String& error);
 // The instance render() plays, ready for its first block: the bundle loaded, the state file (if
 // any) restored, Sync DAW on, the tempo and the swing set. nullptr with `error` filled on failure.
 std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error);
-// How many frames render() produces, and the host's position in quarter notes at one of them.
-int totalFrames (const Settings& settings);
-double hostBeat (const Settings& settings, int frame);
+// How many frames render() produces, the frames in a quarter note, and the host's position in
+// quarter notes at one of them. Long renders pass 2^31 frames, so frames count in 64 bits.
+juce::int64 totalFrames (const Settings& settings);
+double framesPerBeat (const Settings& settings);
+double hostBeat (const Settings& settings, juce::int64 frame);
 
 Levels measure (const juce::AudioBuffer<float>& audio);
 
