@@ -88,18 +88,16 @@ int renderMix (const patternrender::Settings& settings, const juce::File& out)
 {
     const auto started = juce::Time::getMillisecondCounterHiRes();
     juce::String error;
-    const auto audio = patternrender::render (settings, error);
-    if (audio.getNumSamples() == 0)
+    patternrender::Levels levels;
+    if (!patternrender::renderWav (settings, out, 24, levels, error))
         return fail (error);
-    if (!patternrender::writeWav (out, audio, settings.sampleRate))
-        return fail ("unable to write " + out.getFullPathName());
 
     const auto seconds = juce::Time::getMillisecondCounterHiRes() - started;
-    const auto levels = patternrender::measure (audio);
+    const auto frames = patternrender::totalFrames (settings);
     std::cout << "Rendered " << out.getFullPathName() << "\n"
-              << "  length " << audio.getNumSamples() << " frames, "
-              << juce::String (audio.getNumSamples() / settings.sampleRate, 3) << " s at "
-              << settings.sampleRate << " Hz\n"
+              << "  length " << frames << " frames, "
+              << juce::String ((double)frames / settings.sampleRate, 3) << " s at " << settings.sampleRate
+              << " Hz\n"
               << "  peak " << juce::String (levels.peak, 4) << " ("
               << juce::String (juce::Decibels::gainToDecibels (levels.peak), 1) << " dBFS), RMS "
               << juce::String (levels.rms, 4) << " ("

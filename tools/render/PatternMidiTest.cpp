@@ -111,7 +111,7 @@ TEST (PatternMidiAndAudio, StepsSoundAtTheirNotesTicks)
     juce::FileInputStream stream (file.getFile());
     juce::MidiFile midi;
     ASSERT_TRUE (midi.readFrom (stream));
-    const auto audio = patternrender::render (settings, error);
+    const auto audio = renderfixture::render (settings, error);
     ASSERT_GT (audio.getNumSamples(), 0) << error;
 
     std::vector<int> onsets;

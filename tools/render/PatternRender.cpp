@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace patternrender
 {
@@ -106,72 +105,107 @@ double hostBeat (const Settings& settings, juce::int64 frame)
     return (double)frame / framesPerBeat (settings);
 }
 
-juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
+bool render (const Settings& settings, const BlockSink& sink, juce::String& error, const Progress& progress)
 {
     auto instance = openInstance (settings, error);
     if (instance == nullptr)
-        return {};
+        return false;
 
-    if (totalFrames (settings) > std::numeric_limits<int>::max())
-    {
-        error = "The render is too long to hold in memory.";
-        return {};
-    }
-    const int total = (int)totalFrames (settings);
-    juce::AudioBuffer<float> audio (2, total);
+    const auto total = totalFrames (settings);
     juce::AudioBuffer<float> block (2, settings.blockSize);
+    juce::MidiBuffer midi;
 
     pluginhost::TestPlayHead head;
     head.bpm = settings.tempo;
     head.isPlaying = true;
     instance->setPlayHead (&head);
 
-    for (int done = 0; done < total; done += settings.blockSize)
+    bool finished = true;
+    for (juce::int64 done = 0; done < total && finished; done += settings.blockSize)
     {
-        const int frames = std::min (settings.blockSize, total - done);
+        const int frames = (int)std::min ((juce::int64)settings.blockSize, total - done);
         head.ppq = hostBeat (settings, done);
         block.setSize (2, frames, false, false, true);
         block.clear();
-        juce::MidiBuffer midi;
+        midi.clear();
         instance->processBlock (block, midi);
-        for (int c = 0; c < 2; ++c)
-            audio.copyFrom (c, done, block, c, 0, frames);
+        finished = sink (block);
+        if (progress)
+            progress (done + frames, total);
     }
 
     instance->setPlayHead (nullptr);
     instance->releaseResources();
-    return audio;
+    return finished;
+}
+
+bool renderWav (const Settings& settings, const juce::File& file, int bitsPerSample, Levels& levels,
+                juce::String& error, const Progress& progress)
+{
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    bool created = false;
+    LevelMeter meter;
+    const auto writeBlock = [&] (const juce::AudioBuffer<float>& block)
+    {
+        if (!created)
+        {
+            writer = createWav (file, settings.sampleRate, bitsPerSample);
+            created = true;
+        }
+        meter.add (block);
+        if (writer != nullptr && writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
+            return true;
+        error = "Unable to write " + file.getFullPathName();
+        return false;
+    };
+    const bool rendered = render (settings, writeBlock, error, progress);
+    writer.reset(); // completes the header
+    if (!rendered)
+    {
+        if (created)
+            file.deleteFile();
+        return false;
+    }
+    levels = meter.levels();
+    return true;
+}
+
+void LevelMeter::add (const juce::AudioBuffer<float>& block)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+    {
+        peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            sumOfSquares += (double)block.getSample (c, i) * block.getSample (c, i);
+    }
+    values += (double)block.getNumChannels() * block.getNumSamples();
+}
+
+Levels LevelMeter::levels() const
+{
+    return { peak, values > 0.0 ? (float)std::sqrt (sumOfSquares / values) : 0.0f };
 }
 
 Levels measure (const juce::AudioBuffer<float>& audio)
 {
-    Levels levels;
-    double sum = 0.0;
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-    {
-        levels.peak = std::max (levels.peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            sum += (double)audio.getSample (c, i) * audio.getSample (c, i);
-    }
-    const double count = (double)audio.getNumChannels() * audio.getNumSamples();
-    levels.rms = count > 0.0 ? (float)std::sqrt (sum / count) : 0.0f;
-    return levels;
+    LevelMeter meter;
+    meter.add (audio);
+    return meter.levels();
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-               int bitsPerSample)
+std::unique_ptr<juce::AudioFormatWriter> createWav (const juce::File& file, double sampleRate,
+                                                    int bitsPerSample)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();
     if (stream == nullptr)
-        return false;
+        return nullptr;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), bitsPerSample, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+    return writer;
 }
 } // namespace patternrender

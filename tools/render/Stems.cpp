@@ -56,16 +56,10 @@ bool writeStems (const Settings& settings, const juce::File& directory, juce::Ar
             error = "Unable to write " + solo.state.getFullPathName();
             return false;
         }
-        const auto audio = render (solo, error);
-        if (audio.getNumSamples() == 0)
-            return false;
-
         const auto file = directory.getChildFile (stemFileName (pad, pattern.names[(size_t)pad]));
-        if (!writeWav (file, audio, settings.sampleRate, 32))
-        {
-            error = "Unable to write " + file.getFullPathName();
+        Levels levels;
+        if (!renderWav (solo, file, 32, levels, error))
             return false;
-        }
         written.add (file);
     }
     return true;

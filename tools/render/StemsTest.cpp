@@ -70,7 +70,7 @@ TEST (Stems, AddUpToTheMixOfAQuietProjectAndLeaveOutPadsWithoutSteps)
     settings.bars = 1.0;
 
     juce::String error;
-    const auto mix = patternrender::render (settings, error);
+    const auto mix = renderfixture::render (settings, error);
     ASSERT_GT (mix.getNumSamples(), 0) << error;
     const float peak = patternrender::measure (mix).peak;
     ASSERT_GT (peak, 0.0f);
