@@ -143,6 +143,21 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // Everything that would stop the work part-way is refused before any file is written.
+    juce::StringArray problems (patternrender::settingsProblem (settings));
+    if (problems[0].isEmpty())
+    {
+        if (outputs.mix)
+            problems.add (patternrender::wavSizeProblem (settings, 24, outputs.mix->getFullPathName()));
+        if (outputs.stems)
+            problems.add (patternrender::wavSizeProblem (settings, 32, "Each stem"));
+        if (outputs.midi)
+            problems.add (patternrender::midiLengthProblem (settings));
+    }
+    problems.removeEmptyStrings();
+    if (!problems.isEmpty())
+        return fail (problems.joinIntoString ("\ntessaro-render: "));
+
     if (outputs.mix)
         if (const int failed = renderMix (settings, *outputs.mix))
             return failed;

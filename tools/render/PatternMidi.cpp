@@ -88,8 +88,21 @@ juce::MidiMessageSequence patternSequence (const Settings& settings, const Patte
     return sequence;
 }
 
+juce::String midiLengthProblem (const Settings& settings)
+{
+    // A MIDI file's delays count at most 28 bits of ticks; keeping the whole file within them
+    // keeps every delay within them too, also the end's after a silent pattern.
+    constexpr juce::int64 mostTicks = 0x0fffffff;
+    if (tickAt (settings.bars * 4.0) <= mostTicks)
+        return {};
+    return "A MIDI file counts at most " + juce::String (mostTicks) + " ticks: at most " +
+           juce::String (mostTicks / (4 * ticksPerQuarterNote)) + " bars fit.";
+}
+
 bool writeMidi (const Settings& settings, const juce::File& file, juce::String& error)
 {
+    if (error = midiLengthProblem (settings); error.isNotEmpty())
+        return false;
     const auto pattern = readDocument (settings, error);
     if (!pattern.document.isValid())
         return false;

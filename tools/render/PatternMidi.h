@@ -32,6 +32,9 @@ juce::int64 tickAt (double beat);
 
 juce::MidiMessageSequence patternSequence (const Settings& settings, const PatternDocument& pattern);
 
+// Why the MIDI file cannot hold `settings.bars`, or empty: at most 69905 bars fit.
+juce::String midiLengthProblem (const Settings& settings);
+
 // Writes the pattern of the instance that render(settings) would play.
 bool writeMidi (const Settings& settings, const juce::File& file, juce::String& error);
 } // namespace patternrender

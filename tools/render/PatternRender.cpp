@@ -67,13 +67,52 @@ bool restoreState (juce::AudioPluginInstance& instance, const juce::File& file, 
 }
 } // namespace
 
+namespace
+{
+// The most frames render() is asked for: far beyond any file, and within 64 bits at every step.
+constexpr double mostFrames = 4.0e18;
+
+// The bytes of audio a WAV file holds in a plain RIFF file: its sizes are 32-bit, and the header's
+// own bytes count in the outer one.
+constexpr juce::int64 mostWavBytes = 0xffffffffLL - 1024;
+} // namespace
+
+juce::String settingsProblem (const Settings& settings)
+{
+    if (settings.blockSize < 1 || !(settings.tempo > 0.0) || !(settings.bars > 0.0))
+        return "Bars, tempo and block size must be positive.";
+    if (!juce::WavAudioFormat().getPossibleSampleRates().contains ((int)settings.sampleRate) ||
+        settings.sampleRate != std::floor (settings.sampleRate))
+    {
+        juce::StringArray rates;
+        for (const int rate : juce::WavAudioFormat().getPossibleSampleRates())
+            rates.add (juce::String (rate));
+        return "Unable to render at " + juce::String (settings.sampleRate) +
+               " Hz: a WAV file is written at " + rates.joinIntoString (", ", 0, rates.size() - 1) + " or " +
+               rates[rates.size() - 1] + " Hz.";
+    }
+    if (!(settings.bars * 4.0 * framesPerBeat (settings) < mostFrames))
+        return "The render would be too long to count its frames.";
+    return {};
+}
+
+juce::String wavSizeProblem (const Settings& settings, int bitsPerSample, const juce::String& file)
+{
+    const juce::int64 bytesPerFrame = 2 * bitsPerSample / 8;
+    const juce::int64 bytes = totalFrames (settings) * bytesPerFrame;
+    if (bytes <= mostWavBytes)
+        return {};
+    const auto bars =
+        (juce::int64)std::floor ((double)(mostWavBytes / bytesPerFrame) / (4.0 * framesPerBeat (settings)));
+    return file + " would take " + juce::File::descriptionOfSizeInBytes (bytes) +
+           ", more than the 4 GiB a WAV file holds: at " + juce::String (settings.sampleRate, 0) +
+           " Hz and " + juce::String (settings.tempo) + " BPM at most " + juce::String (bars) + " bars fit.";
+}
+
 std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error)
 {
-    if (settings.blockSize < 1 || settings.sampleRate <= 0.0 || settings.tempo <= 0.0 || settings.bars <= 0.0)
-    {
-        error = "Bars, tempo, sample rate and block size must be positive.";
+    if (error = settingsProblem (settings); error.isNotEmpty())
         return {};
-    }
 
     auto instance = pluginhost::load (settings.bundle, settings.sampleRate, settings.blockSize, error);
     if (instance == nullptr)

@@ -43,6 +43,14 @@ bool render (const Settings& settings, const BlockSink& sink, juce::String& erro
 bool renderWav (const Settings& settings, const juce::File& file, int bitsPerSample, Levels& levels,
                 juce::String& error, const Progress& progress = {});
 
+// Why render() cannot play `settings`, or empty: bars, tempo and block size must be positive and
+// the sample rate one a WAV file is written at (whole hertz, 8 to 384 kHz).
+juce::String settingsProblem (const Settings& settings);
+
+// Why a WAV file of `bitsPerSample` cannot hold the render, or empty: its sizes are 32-bit, so it
+// holds at most 4 GiB. `file` names the file in the message.
+juce::String wavSizeProblem (const Settings& settings, int bitsPerSample, const juce::String& file);
+
 // The instance render() plays, ready for its first block: the bundle loaded, the state file (if
 // any) restored, Sync DAW on, the tempo and the swing set. nullptr with `error` filled on failure.
 std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error);
