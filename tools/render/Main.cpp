@@ -14,19 +14,27 @@ const char* const usage =
     "  state-file         raw state bytes (a saved project); default: the demo pattern\n"
     "  --out FILE         WAV file of the mix (default tessaro-render.wav; with --stems or --midi\n"
     "                     the mix is written only when --out is given)\n"
-    "  --stems DIR        one 32-bit float WAV per pad whose track has a step, DIR/01-Kick.wav\n"
-    "                     and so on: the same render with only that pad audible, through the same\n"
-    "                     master level and soft clip. The clip is not linear, so the stems add up\n"
-    "                     to the mix only while the master is low enough for the clip to stay\n"
-    "                     linear (to float rounding while the mix peaks below about -70 dBFS)\n"
+    "  --stems DIR        one 32-bit float WAV per pad that sounds, DIR/01-Kick.wav and so on\n"
+    "                     (pads muted, silenced by another's solo or with no step within the\n"
+    "                     pattern's length are skipped and listed; names too long for the file\n"
+    "                     system are shortened): the same render with only that pad audible,\n"
+    "                     through the same master level and soft clip. The clip is not linear, so\n"
+    "                     the stems add up to the mix only while the master is low enough for the\n"
+    "                     clip to stay linear (to float rounding while the mix peaks below about\n"
+    "                     -70 dBFS)\n"
     "  --midi FILE        the pattern as a MIDI file (format 0, 960 ticks per quarter note,\n"
     "                     one note per step at the note that plays its pad, swing as played)\n"
-    "  --bars N           bars of four quarter notes (default 4)\n"
+    "  --bars N           bars of four quarter notes (default 4). A WAV file holds at most 4 GiB\n"
+    "                     (at 48 kHz and 120 BPM 7456 bars of the 24-bit mix, 4 h 8 min, and\n"
+    "                     5592 bars of a 32-bit stem) and a MIDI file 69905 bars: longer renders\n"
+    "                     are refused before anything is written\n"
     "  --tempo BPM        (default 120)\n"
     "  --swing PERCENT    50 to 75 (default: the instance's own)\n"
-    "  --rate HZ          sample rate (default 48000)\n"
+    "  --rate HZ          sample rate (default 48000): 8000, 11025, 12000, 16000, 22050, 32000,\n"
+    "                     44100, 48000, 88200, 96000, 176400, 192000, 352800 or 384000\n"
     "  --block FRAMES     block size (default 512)\n"
-    "  --bundle PATH      the Tessaro.vst3 bundle (default: this build's)\n";
+    "  --bundle PATH      the Tessaro.vst3 bundle (default: this build's)\n"
+    "Progress goes to standard error while it is a terminal.\n";
 
 juce::File fromArgument (const juce::String& path)
 {
@@ -110,11 +118,16 @@ int renderStems (const patternrender::Settings& settings, const juce::File& dire
 {
     juce::String error;
     juce::Array<juce::File> written;
-    if (!patternrender::writeStems (settings, directory, written, error))
+    std::vector<patternrender::SkippedStem> skipped;
+    if (!patternrender::writeStems (settings, directory, written, skipped, error))
         return fail (error);
     std::cout << "Wrote " << written.size() << " stems into " << directory.getFullPathName() << "\n";
     for (const auto& file : written)
         std::cout << "  " << file.getFileName() << "\n";
+    if (!skipped.empty())
+        std::cout << "Skipped " << skipped.size() << " silent pads\n";
+    for (const auto& stem : skipped)
+        std::cout << "  " << stem.fileName << ": " << stem.reason << "\n";
     return 0;
 }
 

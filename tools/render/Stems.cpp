@@ -1,6 +1,7 @@
 #include "Stems.h"
-#include "PatternDocument.h"
 #include "RawState.h"
+
+#include <algorithm>
 
 namespace patternrender
 {
@@ -15,6 +16,21 @@ juce::String stemFileName (int pad, const juce::String& name)
     safe = safe.trimCharactersAtEnd (".");
     return juce::String (pad + 1).paddedLeft ('0', 2) + "-" + (safe.isEmpty() ? juce::String ("Pad") : safe) +
            ".wav";
+}
+
+juce::String silentBecause (const PatternDocument& pattern, int pad)
+{
+    const auto index = (size_t)pad;
+    if (pattern.words[index] == 0)
+        return "no steps";
+    if ((pattern.words[index] & ((1u << pattern.length) - 1u)) == 0)
+        return "its steps lie beyond the pattern's length of " + juce::String (pattern.length);
+    if (pattern.mute[index])
+        return "muted";
+    if (!pattern.solo[index] &&
+        std::find (pattern.solo.begin(), pattern.solo.end(), true) != pattern.solo.end())
+        return "another pad is soloed";
+    return {};
 }
 
 namespace
@@ -32,7 +48,7 @@ bool writeSoloState (juce::ValueTree document, int pad, const juce::File& file)
 } // namespace
 
 bool writeStems (const Settings& settings, const juce::File& directory, juce::Array<juce::File>& written,
-                 juce::String& error)
+                 std::vector<SkippedStem>& skipped, juce::String& error, const Progress& progress)
 {
     const auto pattern = readDocument (settings, error);
     if (!pattern.document.isValid())
@@ -45,8 +61,12 @@ bool writeStems (const Settings& settings, const juce::File& directory, juce::Ar
 
     for (int pad = 0; pad < 8; ++pad)
     {
-        if (pattern.words[(size_t)pad] == 0)
+        const auto fileName = stemFileName (pad, pattern.names[(size_t)pad]);
+        if (const auto reason = silentBecause (pattern, pad); reason.isNotEmpty())
+        {
+            skipped.push_back ({ fileName, reason });
             continue;
+        }
 
         juce::TemporaryFile state (".tsro");
         auto solo = settings;
@@ -56,9 +76,9 @@ bool writeStems (const Settings& settings, const juce::File& directory, juce::Ar
             error = "Unable to write " + solo.state.getFullPathName();
             return false;
         }
-        const auto file = directory.getChildFile (stemFileName (pad, pattern.names[(size_t)pad]));
+        const auto file = directory.getChildFile (fileName);
         Levels levels;
-        if (!renderWav (solo, file, 32, levels, error))
+        if (!renderWav (solo, file, 32, levels, error, progress))
             return false;
         written.add (file);
     }
