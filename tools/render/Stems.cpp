@@ -7,15 +7,29 @@ namespace patternrender
 {
 juce::String stemFileName (int pad, const juce::String& name)
 {
+    const auto prefix = juce::String (pad + 1).paddedLeft ('0', 2) + "-";
+    const juce::String extension (".wav");
+    // The bytes the name may take in UTF-8 beside the number and the extension.
+    auto budget = (int)(longestFileName - prefix.getNumBytesAsUTF8() - extension.getNumBytesAsUTF8());
+
     juce::String safe;
     for (const auto c : name.trim())
         safe += (c == '/' || c == '\\' || c < 0x20 || c == 0x7f ? juce::juce_wchar ('_') : c);
     while (safe.contains (".."))
         safe = safe.replace ("..", "_");
-    // A dot at the end would make ".." with the extension's.
-    safe = safe.trimCharactersAtEnd (".");
-    return juce::String (pad + 1).paddedLeft ('0', 2) + "-" + (safe.isEmpty() ? juce::String ("Pad") : safe) +
-           ".wav";
+
+    // Whole characters only, so a cut never splits one.
+    juce::String kept;
+    for (const auto c : safe)
+    {
+        budget -= (int)juce::CharPointer_UTF8::getBytesRequiredFor (c);
+        if (budget < 0)
+            break;
+        kept += c;
+    }
+    // A dot at the end would make ".." with the extension's; a cut may leave a space there.
+    kept = kept.trimCharactersAtEnd (". ");
+    return prefix + (kept.isEmpty() ? juce::String ("Pad") : kept) + extension;
 }
 
 juce::String silentBecause (const PatternDocument& pattern, int pad)

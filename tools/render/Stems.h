@@ -10,8 +10,12 @@
 // are those of the mix; while the master keeps the clip linear the stems add up to the mix.
 namespace patternrender
 {
+// The most bytes a file name takes on the file systems the stems go to (NAME_MAX).
+constexpr size_t longestFileName = 255;
+
 // "01-Kick.wav": the pad's number from 1 and its name, which cannot make a path: '/', '\', control
-// characters and ".." become '_', dots at its end go. An empty name reads "Pad".
+// characters and ".." become '_', dots at its end go. An empty name reads "Pad". A name too long
+// for a file name keeps the whole characters that fit in `longestFileName` bytes of UTF-8.
 juce::String stemFileName (int pad, const juce::String& name);
 
 // Why pad `pad` stays silent all through the render of `pattern`, or empty when it may sound.

@@ -238,3 +238,72 @@ TEST (Stems, SkipPadsThatStaySilentAndSayWhy)
         << printed;
 }
 } // namespace
+
+namespace
+{
+juce::String repeated (const char* utf8, int times)
+{
+    return juce::String::fromUTF8 (utf8).repeatedString (juce::String::fromUTF8 (utf8), times);
+}
+
+struct LongName
+{
+    const char* label;
+    juce::String name;
+    juce::String kept; // the part of the name the file keeps
+};
+
+void PrintTo (const LongName& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class LongStemName : public testing::TestWithParam<LongName>
+{
+};
+
+// 255 bytes hold "01-", ".wav" and 248 bytes of the name in UTF-8, in whole characters.
+TEST_P (LongStemName, KeepsTheWholeCharactersThatFitAFileName)
+{
+    const auto file = patternrender::stemFileName (0, GetParam().name);
+    EXPECT_EQ (file, "01-" + GetParam().kept + ".wav");
+    EXPECT_LE (file.getNumBytesAsUTF8(), 255u);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Names, LongStemName,
+    testing::Values (LongName{ "Ascii", repeated ("a", 300), repeated ("a", 248) },
+                     LongName{ "AsciiThatFits", repeated ("a", 248), repeated ("a", 248) },
+                     LongName{ "TwoBytes", repeated ("\xc3\xa9", 200), repeated ("\xc3\xa9", 124) },
+                     LongName{ "ThreeBytesAfterOne", "a" + repeated ("\xe6\xbc\xa2", 100),
+                               "a" + repeated ("\xe6\xbc\xa2", 82) },
+                     LongName{ "FourBytes", repeated ("\xf0\x9f\xa5\x81", 80),
+                               repeated ("\xf0\x9f\xa5\x81", 62) },
+                     LongName{ "CutBeforeADot", repeated ("a", 246) + ". b", repeated ("a", 246) },
+                     LongName{ "CutAfterASpace", repeated ("a", 247) + " b", repeated ("a", 247) }),
+    [] (const auto& p) { return std::string (p.param.label); });
+
+// A pad named with 80 four-byte characters (the longest name a project keeps) gets its stem.
+TEST (Stems, WritesAStemWhoseNameIsTooLongForAFile)
+{
+    const auto project = renderfixture::project (
+        [] (juce::ValueTree& document)
+        {
+            renderfixture::setPatterns (document, { 0, 0, 0, 0, 0x0001, 0, 0, 0 });
+            rawstate::padNode (document, 4).setProperty ("name", repeated ("\xf0\x9f\xa5\x81", 80), nullptr);
+        });
+    ASSERT_NE (project, nullptr);
+    auto settings = renderfixture::exactSettings();
+    settings.state = project->getFile();
+    settings.bars = 0.25;
+
+    juce::TemporaryFile folder;
+    juce::Array<juce::File> written;
+    std::vector<patternrender::SkippedStem> skipped;
+    juce::String error;
+    ASSERT_TRUE (patternrender::writeStems (settings, folder.getFile(), written, skipped, error)) << error;
+    ASSERT_EQ (written.size(), 1);
+    EXPECT_EQ (written[0].getFileName(), "05-" + repeated ("\xf0\x9f\xa5\x81", 62) + ".wav");
+    EXPECT_TRUE (written[0].existsAsFile());
+}
+} // namespace
