@@ -4,6 +4,8 @@
 #include "PatternRender.h"
 #include "Stems.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 
@@ -35,6 +37,23 @@ const char* const usage =
     "  --block FRAMES     block size (default 512)\n"
     "  --bundle PATH      the Tessaro.vst3 bundle (default: this build's)\n"
     "Progress goes to standard error while it is a terminal.\n";
+
+// How far a render is, as one line of standard error rewritten at each new percent while standard
+// error is a terminal; nothing otherwise, so logs and pipes get no progress lines.
+patternrender::Progress terminalProgress (const juce::String& what)
+{
+    if (isatty (STDERR_FILENO) == 0)
+        return {};
+    return [what, shown = juce::int64 (-1)] (juce::int64 done, juce::int64 total) mutable
+    {
+        const auto percent = total > 0 ? done * 100 / total : 100;
+        if (percent == shown)
+            return;
+        shown = percent;
+        std::cerr << "\rRendering " << what << ": " << percent << "%" << (done >= total ? "\n" : "")
+                  << std::flush;
+    };
+}
 
 juce::File fromArgument (const juce::String& path)
 {
@@ -97,7 +116,8 @@ int renderMix (const patternrender::Settings& settings, const juce::File& out)
     const auto started = juce::Time::getMillisecondCounterHiRes();
     juce::String error;
     patternrender::Levels levels;
-    if (!patternrender::renderWav (settings, out, 24, levels, error))
+    if (!patternrender::renderWav (settings, out, 24, levels, error,
+                                   terminalProgress (out.getFullPathName())))
         return fail (error);
 
     const auto seconds = juce::Time::getMillisecondCounterHiRes() - started;
@@ -119,7 +139,7 @@ int renderStems (const patternrender::Settings& settings, const juce::File& dire
     juce::String error;
     juce::Array<juce::File> written;
     std::vector<patternrender::SkippedStem> skipped;
-    if (!patternrender::writeStems (settings, directory, written, skipped, error))
+    if (!patternrender::writeStems (settings, directory, written, skipped, error, terminalProgress ("stems")))
         return fail (error);
     std::cout << "Wrote " << written.size() << " stems into " << directory.getFullPathName() << "\n";
     for (const auto& file : written)

@@ -73,15 +73,18 @@ bool writeStems (const Settings& settings, const juce::File& directory, juce::Ar
         return false;
     }
 
+    std::vector<int> sounding;
     for (int pad = 0; pad < 8; ++pad)
     {
-        const auto fileName = stemFileName (pad, pattern.names[(size_t)pad]);
         if (const auto reason = silentBecause (pattern, pad); reason.isNotEmpty())
-        {
-            skipped.push_back ({ fileName, reason });
-            continue;
-        }
+            skipped.push_back ({ stemFileName (pad, pattern.names[(size_t)pad]), reason });
+        else
+            sounding.push_back (pad);
+    }
 
+    for (size_t k = 0; k < sounding.size(); ++k)
+    {
+        const int pad = sounding[k];
         juce::TemporaryFile state (".tsro");
         auto solo = settings;
         solo.state = state.getFile();
@@ -90,9 +93,15 @@ bool writeStems (const Settings& settings, const juce::File& directory, juce::Ar
             error = "Unable to write " + solo.state.getFullPathName();
             return false;
         }
-        const auto file = directory.getChildFile (fileName);
+        // The stems' progress runs once over all of them.
+        const auto stemProgress = [&] (juce::int64 done, juce::int64 total)
+        {
+            if (progress)
+                progress ((juce::int64)k * total + done, (juce::int64)sounding.size() * total);
+        };
+        const auto file = directory.getChildFile (stemFileName (pad, pattern.names[(size_t)pad]));
         Levels levels;
-        if (!renderWav (solo, file, 32, levels, error, progress))
+        if (!renderWav (solo, file, 32, levels, error, stemProgress))
             return false;
         written.add (file);
     }
