@@ -1,6 +1,7 @@
 #include "PatternRender.h"
 #include "RawState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,7 +74,8 @@ namespace
 constexpr double mostFrames = 4.0e18;
 
 // The bytes of audio a WAV file holds in a plain RIFF file: its sizes are 32-bit, and the header's
-// own bytes count in the outer one.
+// own bytes count in the outer one. Past 4 GiB the framework's writer turns the file into RF64,
+// which many programs that read WAV files do not open; such renders are refused instead.
 constexpr juce::int64 mostWavBytes = 0xffffffffLL - 1024;
 } // namespace
 
@@ -81,11 +83,12 @@ juce::String settingsProblem (const Settings& settings)
 {
     if (settings.blockSize < 1 || !(settings.tempo > 0.0) || !(settings.bars > 0.0))
         return "Bars, tempo and block size must be positive.";
-    if (!juce::WavAudioFormat().getPossibleSampleRates().contains ((int)settings.sampleRate) ||
-        settings.sampleRate != std::floor (settings.sampleRate))
+    const auto wavRates = juce::WavAudioFormat().getPossibleSampleRates();
+    if (std::none_of (wavRates.begin(), wavRates.end(),
+                      [&] (int rate) { return rate == settings.sampleRate; }))
     {
         juce::StringArray rates;
-        for (const int rate : juce::WavAudioFormat().getPossibleSampleRates())
+        for (const int rate : wavRates)
             rates.add (juce::String (rate));
         return "Unable to render at " + juce::String (settings.sampleRate) +
                " Hz: a WAV file is written at " + rates.joinIntoString (", ", 0, rates.size() - 1) + " or " +
