@@ -38,6 +38,9 @@ const char* const usage =
     "  --bundle PATH      the Tessaro.vst3 bundle (default: this build's)\n"
     "Progress goes to standard error while it is a terminal.\n";
 
+// Whether standard error ends in a progress line not finished yet.
+bool progressLineOpen = false;
+
 // How far a render is, as one line of standard error rewritten at each new percent while standard
 // error is a terminal; nothing otherwise, so logs and pipes get no progress lines.
 patternrender::Progress terminalProgress (const juce::String& what)
@@ -50,6 +53,7 @@ patternrender::Progress terminalProgress (const juce::String& what)
         if (percent == shown)
             return;
         shown = percent;
+        progressLineOpen = done < total;
         std::cerr << "\rRendering " << what << ": " << percent << "%" << (done >= total ? "\n" : "")
                   << std::flush;
     };
@@ -107,7 +111,7 @@ bool parse (const juce::StringArray& args, patternrender::Settings& settings, Ou
 
 int fail (const juce::String& error)
 {
-    std::cerr << "tessaro-render: " << error << "\n";
+    std::cerr << (progressLineOpen ? "\n" : "") << "tessaro-render: " << error << "\n";
     return 1;
 }
 

@@ -240,6 +240,19 @@ TEST (PatternRender, WritesTheRenderToAWavBlockByBlock)
     }
 }
 
+TEST (PatternRender, SaysWhichFileItCouldNotWrite)
+{
+    auto settings = exactSettings();
+    settings.bars = 0.25;
+    juce::TemporaryFile folder;
+    const auto file = folder.getFile().getChildFile ("missing/mix.wav");
+    juce::String error;
+    patternrender::Levels levels;
+    EXPECT_FALSE (patternrender::renderWav (settings, file, 24, levels, error));
+    EXPECT_EQ (error, "Unable to write " + file.getFullPathName());
+    EXPECT_FALSE (file.exists());
+}
+
 // A render the instance refuses leaves a file already at the path as it was.
 TEST (PatternRender, LeavesTheFileAloneWhenTheRenderCannotStart)
 {
