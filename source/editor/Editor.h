@@ -252,6 +252,8 @@ private:
     juce::Rectangle<int> stepNumberRow() const;
     juce::Rectangle<int> meterArea() const;
     std::pair<int, bool> drawnMeter() const;
+    // The selected pad's label and the strip's rate box, Reverse and Loop, from the engine.
+    void syncSelectedPadStrip();
     void updateDisplay();
     int noteBase() const;
     void setSyncOff();

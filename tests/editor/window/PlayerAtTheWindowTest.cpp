@@ -47,14 +47,7 @@ TEST_F (PlayerAtTheWindow, ReturnAfterDemoKeepsTheStepsEditedSince)
 
 TEST_F (PlayerAtTheWindow, DownAfterARateChoiceByMouseActsAsDecrease)
 {
-    click (editor->rateBox);
-    // The open menu is a window of its own, its four items stacked evenly from top to bottom.
-    juce::Rectangle<int> menu;
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != editor.get() && c->isShowing())
-            menu = c->getScreenBounds();
-    ASSERT_FALSE (menu.isEmpty()) << "the rate menu did not open";
-    click ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 5 / 8 }, 300); // the third item
+    choose (editor->rateBox, 2, 4);
     ASSERT_EQ (pad (0).rate.load(), 2);
 
     press (XK_Down);
