@@ -60,8 +60,8 @@ public:
         juce::Image panelPicture; // shares the editor's decoded picture; empty until the panel is set up
     };
 
-    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines broken between
-    // words, in the font height all eight pads share.
+    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines, in the font
+    // height all eight pads share (smaller only for a name that does not fit in it).
     class PadLook : public juce::LookAndFeel_V4
     {
     public:
