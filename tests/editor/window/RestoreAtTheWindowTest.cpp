@@ -3,6 +3,9 @@
 #include "RealWindow.h"
 #include "panel/ParameterTable.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 class RestoreAtTheWindow : public realwindow::RealWindow
@@ -37,14 +40,37 @@ protected:
         processor->setStateInformation (state.getData(), (int)state.getSize());
         settle (realwindow::settleMs);
     }
+
+    // A host may restore from a thread of its own while the window runs.
+    void restoreFromAnotherThread (const juce::MemoryBlock& state)
+    {
+        std::atomic<bool> done{ false };
+        std::thread host (
+            [&]
+            {
+                processor->setStateInformation (state.getData(), (int)state.getSize());
+                done = true;
+            });
+        while (!done)
+            settle (realwindow::restMs);
+        host.join();
+        settle (realwindow::settleMs);
+    }
 };
 
-TEST_F (RestoreAtTheWindow, EverythingTheRestoreChangedShows)
+class RestoreAtTheWindowFrom : public RestoreAtTheWindow, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (RestoreAtTheWindowFrom, EverythingTheRestoreChangedShows)
 {
     ASSERT_FALSE (processor->pads[0].loop.load());
     ASSERT_FALSE (processor->pads[0].reverse.load());
     ASSERT_NE (processor->pads[0].rate.load(), 2);
-    restore (savedState());
+    if (GetParam())
+        restoreFromAnotherThread (savedState());
+    else
+        restore (savedState());
 
     EXPECT_EQ (editor->rateBox.getSelectedId(), 3);
     EXPECT_TRUE (editor->reverseToggle.getToggleState());
@@ -62,6 +88,10 @@ TEST_F (RestoreAtTheWindow, EverythingTheRestoreChangedShows)
     EXPECT_FALSE (editor->stepButtons[4].getToggleState());
     EXPECT_DOUBLE_EQ (editor->tempoSlider.getValue(), 90.0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Threads, RestoreAtTheWindowFrom, testing::Values (false, true),
+                          [] (const testing::TestParamInfo<bool>& thread)
+                          { return thread.param ? "AnotherThread" : "TheMessageThread"; });
 
 // Each toggle of the strip, clicked once after the restore, turns off what the restore turned on,
 // as one step that undo takes back.
