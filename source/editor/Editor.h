@@ -193,6 +193,9 @@ public:
     // need painting again.
     int tickedStep = -1;
 
+    // The selected pad's rate as the rate box was last set to show it; -1 after a change of pad.
+    int shownRate = -1;
+
     // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
     // follows it keeps the message instead of the page help text.
     bool keepStatusMessage = false;

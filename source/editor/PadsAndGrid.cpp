@@ -55,6 +55,7 @@ void TessaroEditor::selectPad (int pad)
     levelSlider.setValue (settings.level.load(), juce::dontSendNotification);
     panSlider.setValue (settings.pan.load(), juce::dontSendNotification);
 
+    shownRate = -1; // the rate box shows the new pad's rate, whatever it showed before
     syncExtended();
 }
 
@@ -65,7 +66,14 @@ void TessaroEditor::syncSelectedPadStrip()
         selectedPadLabel.setText (juce::String (selectedPad + 1) + "  /  " + sample->name,
                                   juce::dontSendNotification);
 
-    rateBox.setSelectedId (settings.rate.load() + 1, juce::dontSendNotification);
+    // The box reports a choice from its menu a message later; until then the engine still holds the
+    // rate before it, and showing that would undo the choice. So the box follows the engine's rate
+    // only when it changes.
+    if (const int rate = settings.rate.load(); rate != shownRate)
+    {
+        rateBox.setSelectedId (rate + 1, juce::dontSendNotification);
+        shownRate = rate;
+    }
     reverseToggle.setToggleState (settings.reverse.load(), juce::dontSendNotification);
     loopToggle.setToggleState (settings.loop.load(), juce::dontSendNotification);
 }
