@@ -60,8 +60,8 @@ public:
         juce::Image panelPicture; // shares the editor's decoded picture; empty until the panel is set up
     };
 
-    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines broken between
-    // words, in the font height all eight pads share.
+    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines, in the font
+    // height all eight pads share (smaller only for a name that does not fit in it).
     class PadLook : public juce::LookAndFeel_V4
     {
     public:
@@ -193,6 +193,9 @@ public:
     // need painting again.
     int tickedStep = -1;
 
+    // The selected pad's rate as the rate box was last set to show it; -1 after a change of pad.
+    int shownRate = -1;
+
     // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
     // follows it keeps the message instead of the page help text.
     bool keepStatusMessage = false;
@@ -252,6 +255,8 @@ private:
     juce::Rectangle<int> stepNumberRow() const;
     juce::Rectangle<int> meterArea() const;
     std::pair<int, bool> drawnMeter() const;
+    // The selected pad's label and the strip's rate box, Reverse and Loop, from the engine.
+    void syncSelectedPadStrip();
     void updateDisplay();
     int noteBase() const;
     void setSyncOff();
