@@ -27,7 +27,22 @@ TessaroProcessor::TessaroProcessor()
     setDemoPattern();
 }
 
-TessaroProcessor::~TessaroProcessor() = default;
+namespace
+{
+// The processor createPluginFilter() made last on this thread and nobody has taken yet.
+thread_local TessaroProcessor* createdOnThisThread = nullptr;
+} // namespace
+
+TessaroProcessor::~TessaroProcessor()
+{
+    if (createdOnThisThread == this)
+        createdOnThisThread = nullptr;
+}
+
+TessaroProcessor* TessaroProcessor::takeCreatedOnThisThread()
+{
+    return std::exchange (createdOnThisThread, nullptr);
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout TessaroProcessor::layout()
 {
@@ -117,5 +132,7 @@ bool TessaroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TessaroProcessor();
+    auto* processor = new TessaroProcessor();
+    createdOnThisThread = processor;
+    return processor;
 }

@@ -1189,7 +1189,7 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     voice.fromSequencer = fromSequencer;
 
     if (fromSequencer && (pad.loop || pad.gate))
-        voice.gateCountdown = std::max (1, (int)(sampleRate * 60.0 / currentTempo * 0.25 * 0.9));
+        voice.gateCountdown = steptiming::gateFrames (sampleRate, currentTempo);
 
     voicemath::setLowPass (voice, pad.cutoff, pad.resonance, sampleRate);
 
