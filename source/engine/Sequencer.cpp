@@ -47,14 +47,14 @@ int TessaroProcessor::nextTransportChange (int frame, int frames) const
 void TessaroProcessor::endTransportSpan (const BlockTransport& transport, int frame)
 {
     if (followsHostTimeline())
-        hostTimeline.advance (frame - transport.firstFrame, sampleRate);
+        hostTimeline.advance (frame - transport.firstFrame);
 }
 
 void TessaroProcessor::endTransportBlock (const BlockTransport& transport, int frames)
 {
     endTransportSpan (transport, frames);
     if (followsHostTimeline())
-        hostTimeline.finishBlock();
+        hostTimeline.finishBlock (sampleRate);
 }
 
 void TessaroProcessor::followHostWithoutPlaying (int frames)
@@ -63,19 +63,19 @@ void TessaroProcessor::followHostWithoutPlaying (int frames)
         return;
     for (int frame = 0; frame < frames;)
     {
-        hostTimeline.at (frame);
+        hostTimeline.at (frame, sampleRate);
         const int next = hostTimeline.nextChange (frame, frames);
-        hostTimeline.advance (next - frame, sampleRate);
+        hostTimeline.advance (next - frame);
         frame = next;
     }
-    hostTimeline.finishBlock();
+    hostTimeline.finishBlock (sampleRate);
 }
 
 TessaroProcessor::BlockTransport TessaroProcessor::beginTransport (int frame)
 {
     const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
     const double tempo = parameters.getRawParameterValue ("tempo")->load();
-    const auto host = followsHostTimeline() ? hostTimeline.at (frame) : askHost (getPlayHead());
+    const auto host = followsHostTimeline() ? hostTimeline.at (frame, sampleRate) : askHost (getPlayHead());
 
     BlockTransport transport;
     transport.firstFrame = frame;
