@@ -106,9 +106,11 @@ bool TessaroProcessor::hasEditor() const
     return true;
 }
 
+// VST3 hosts expect at least one program. An LV2 host would list each as a preset that sets
+// nothing (the program changes nothing), so the LV2 build has none.
 int TessaroProcessor::getNumPrograms()
 {
-    return 1;
+    return wrapperType == wrapperType_LV2 ? 0 : 1;
 }
 
 int TessaroProcessor::getCurrentProgram()

@@ -111,6 +111,9 @@ TEST_F (Lv2Bundle, PublishesTheInstrumentWithTheVst3sNameParametersAndWindow)
 
     const auto& uis = description->uiClasses;
     EXPECT_NE (std::find (uis.begin(), uis.end(), "http://lv2plug.in/ns/extensions/ui#X11UI"), uis.end());
+
+    // The VST3's one program sets nothing; as an LV2 preset it would be a preset that does nothing.
+    EXPECT_TRUE (description->presets.empty()) << description->presets.front();
 }
 
 // A host embeds the plug-in's window in one of its own: the editor opens at its initial size and

@@ -8,6 +8,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
@@ -156,6 +157,12 @@ std::optional<Description> World::describe (const std::string& uri) const
         lilv_node_free (caption);
     }
     lilv_nodes_free (parameters);
+
+    const Node preset (impl->world, LV2_PRESETS__Preset);
+    LilvNodes* related = lilv_plugin_get_related (plugin, preset);
+    LILV_FOREACH (nodes, i, related)
+    description.presets.push_back (text (lilv_nodes_get (related, i)));
+    lilv_nodes_free (related);
 
     LilvUIs* uis = lilv_plugin_get_uis (plugin);
     LILV_FOREACH (uis, i, uis)

@@ -41,6 +41,7 @@ struct Description
     std::vector<Port> ports;
     std::vector<std::string> parameterLabels; // the parameters a host may write
     std::vector<std::string> uiClasses;       // the window classes of its user interfaces
+    std::vector<std::string> presets;         // the URIs of the presets the bundle publishes for it
 };
 
 struct MidiEvent
