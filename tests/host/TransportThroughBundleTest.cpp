@@ -157,6 +157,25 @@ INSTANTIATE_TEST_SUITE_P (Bundle, LockedSteps,
                                      std::to_string (p.param.bpm) + "Bpm";
                           });
 
+// A pattern of one step plays its first step on every sixteenth, locked as on the internal clock.
+TEST_F (Transport, ALockedPatternOfOneStepPlaysItOnEverySixteenth)
+{
+    auto locked = load();
+    auto reference = load();
+    ASSERT_TRUE (locked != nullptr && reference != nullptr);
+    pluginhost::parameterNamed (*locked, "Pattern length")->setValueNotifyingHost (0.0f);
+
+    std::vector<Note> notes;
+    for (int sixteenth = 0; sixteenth < 16; ++sixteenth)
+        for (int track = 0; track < 8; ++track)
+            if ((demoPattern[track] & 1) != 0)
+                notes.push_back ({ stepFrame (0, sixteenth, 0.5), 36 + track });
+    const auto sequenced = bounce (*locked, barFrames, playingFromZero);
+    const auto played = bounce (*reference, barFrames, stoppedAtZero, notes);
+    EXPECT_GT (sequenced.getMagnitude (0, barFrames - 6000, 6000), 0.1f) << "the last sixteenth sounds";
+    EXPECT_TRUE (identical (sequenced, played));
+}
+
 TEST_F (Transport, BarsRepeatSampleForSampleFromTheSecondBar)
 {
     auto instance = load();
