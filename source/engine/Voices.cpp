@@ -3,6 +3,7 @@
 #include "PitchRatio.h"
 #include "Processor.h"
 #include "SoftClip.h"
+#include "StepTiming.h"
 #include "VoiceMath.h"
 
 #include <algorithm>
