@@ -3,6 +3,7 @@
 #include "PitchRatio.h"
 #include "Processor.h"
 #include "SoftClip.h"
+#include "StepTiming.h"
 #include "VoiceMath.h"
 
 #include <algorithm>
@@ -1189,7 +1190,7 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     voice.fromSequencer = fromSequencer;
 
     if (fromSequencer && (pad.loop || pad.gate))
-        voice.gateCountdown = std::max (1, (int)(sampleRate * 60.0 / currentTempo * 0.25 * 0.9));
+        voice.gateCountdown = steptiming::gateFrames (sampleRate, currentTempo);
 
     voicemath::setLowPass (voice, pad.cutoff, pad.resonance, sampleRate);
 

@@ -213,8 +213,8 @@ void editAndUndo (TessaroProcessor& processor, int block)
         history.redo();
 }
 
-// The plug-in's formats run the same processBlock; the LV2 build also carries the host's position
-// over the blocks in which the play head gives none.
+// The plug-in's formats run the same processBlock; the LV2 build follows the host's messages instead
+// of the play head, inside blocks too, and carries the position over bypassed blocks.
 class RealTimeSafety : public testing::TestWithParam<juce::AudioProcessor::WrapperType>
 {
 };
@@ -276,7 +276,31 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
         host.answers = block % 7 != 3;
 
         counting = true;
-        processInRealTime (processor, buffer, midi);
+        if (processor.followsHostTimeline())
+        {
+            // What the LV2 entry point hands over before the block: the host's messages, one at
+            // the block's start on some blocks, one or two inside it on others.
+            processor.hostTimeline.clearMessages();
+            const auto message = [&] (int frame, double beat)
+            {
+                HostTransport transport;
+                transport.bpm = 133.0;
+                transport.playing = host.playing;
+                if (host.ppq >= 0.0)
+                    transport.ppq = beat;
+                processor.hostTimeline.add ({ frame, transport });
+            };
+            if (host.answers && block % 3 != 2)
+                message (0, host.ppq);
+            if (block % 5 == 1)
+                message (block % blockSize, host.ppq + 0.5);
+            if (block % 10 == 7)
+                message (200, host.ppq + 1.0);
+        }
+        if (block % 25 == 24)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processInRealTime (processor, buffer, midi);
         counting = false;
         ASSERT_EQ (allocations.load(), 0) << "block " << block;
         ASSERT_EQ (frees.load(), 0) << "block " << block;
