@@ -9,12 +9,14 @@ namespace patternrender
 std::vector<Firing> firings (const Settings& settings, const PatternDocument& pattern)
 {
     // The host-locked clock of the sequencer, over the blocks and host positions render() gives it:
-    // a step fires on the first frame whose step differs from the one fired last. The step changes
+    // a step fires on the first frame whose step differs from the one fired last (with a one-step
+    // pattern, on the first frame of each new sixteenth). The step changes
     // only where a sixteenth begins, so only the frames next to each sixteenth's start are looked
     // at, each at the position the sequencer works out for it; the frames between lie a frame or
     // more inside one sixteenth, far beyond the rounding of those positions.
     std::vector<Firing> result;
     int last = -1;
+    double lastSixteenth = -1.0;
     const auto total = totalFrames (settings);
     juce::int64 next = 0; // the first frame not looked at yet
     const auto lookAt = [&] (juce::int64 from, juce::int64 to)
@@ -25,10 +27,13 @@ std::vector<Firing> firings (const Settings& settings, const PatternDocument& pa
             const double beat =
                 steptiming::frameBeat (hostBeat (settings, blockStart), (int)(frame - blockStart),
                                        settings.tempo, settings.sampleRate);
-            if (const int step = steptiming::lockedStep (beat, pattern.swing, pattern.length); step != last)
+            const int step = steptiming::lockedStep (beat, pattern.swing, pattern.length);
+            const double sixteenth = steptiming::sixteenthAt (beat, pattern.swing);
+            if (steptiming::lockedFires (step, sixteenth, pattern.length, last, lastSixteenth))
             {
                 result.push_back ({ frame, beat, step });
                 last = step;
+                lastSixteenth = sixteenth;
             }
         }
         next = std::max (next, to);

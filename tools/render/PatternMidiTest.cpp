@@ -152,12 +152,14 @@ TEST (PatternMidiErrors, SayWhyNoFileWasWritten)
 
 namespace
 {
-// Every frame of the render looked at in turn, as the sequencer does.
+// Every frame of the render looked at in turn, as the sequencer does: a step fires when it differs
+// from the last one fired, and a one-step pattern fires on every new sixteenth.
 std::vector<patternrender::Firing> everyFrame (const patternrender::Settings& settings,
                                                const patternrender::PatternDocument& pattern)
 {
     std::vector<patternrender::Firing> result;
     int last = -1;
+    int lastSixteenth = -1;
     const auto total = patternrender::totalFrames (settings);
     for (juce::int64 frame = 0; frame < total; ++frame)
     {
@@ -166,10 +168,12 @@ std::vector<patternrender::Firing> everyFrame (const patternrender::Settings& se
                             (double)(frame - blockStart) * settings.tempo / (60.0 * settings.sampleRate);
         const double eighth = std::floor (2.0 * beat);
         const int sixteenth = (int)(2.0 * eighth) + (beat - eighth / 2.0 >= pattern.swing / 2.0 ? 1 : 0);
-        if (const int step = sixteenth % pattern.length; step != last)
+        const int step = sixteenth % pattern.length;
+        if (step != last || (pattern.length == 1 && sixteenth != lastSixteenth))
         {
             result.push_back ({ frame, beat, step });
             last = step;
+            lastSixteenth = sixteenth;
         }
     }
     return result;
