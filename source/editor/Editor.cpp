@@ -19,6 +19,7 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit)
 {
     facadeImage = facade::loadPicture();
+    heldNote.fill (-1);
 
     setWantsKeyboardFocus (true);
     setResizable (true, true);
@@ -49,10 +50,9 @@ TessaroEditor::~TessaroEditor()
     for (auto& pad : padButtons)
         pad.setLookAndFeel (nullptr);
 
-    const int base = noteBase();
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
-        if (keyHeld[(size_t)k])
-            processor.keyboardState.noteOff (1, base + k, 0.0f);
+    for (const int note : heldNote)
+        if (note >= 0)
+            processor.keyboardState.noteOff (1, note, 0.0f);
 }
 
 void TessaroEditor::leaveKeyboardFocusToTheWindow (juce::Component& parent)

@@ -120,6 +120,8 @@ public:
     int selectedPad = 0;
     float panelHeight = 0.0f;
     std::array<bool, TessaroProcessor::numPads> keyHeld{};
+    // The note each pad's press started and has not ended yet, -1 for none.
+    std::array<int, TessaroProcessor::numPads> heldNote{};
 
     std::array<juce::TextButton, TessaroProcessor::numPads> padButtons;
     std::array<juce::TextButton, TessaroProcessor::numPads * TessaroProcessor::numSteps> stepButtons;

@@ -27,15 +27,19 @@ void TessaroEditor::stopPattern()
 
 void TessaroEditor::trigger (int pad, bool down)
 {
-    const int note = noteBase() + pad;
+    // A release ends the note its press started, even when the first note has moved since (a host
+    // restore or automation while the pad is held), so no voice is left waiting for a note-off.
+    auto& held = heldNote[(size_t)pad];
     if (down)
     {
         selectPad (pad);
-        processor.keyboardState.noteOn (1, note, 1.0f);
+        held = noteBase() + pad;
+        processor.keyboardState.noteOn (1, held, 1.0f);
     }
     else
     {
-        processor.keyboardState.noteOff (1, note, 0.0f);
+        processor.keyboardState.noteOff (1, held >= 0 ? held : noteBase() + pad, 0.0f);
+        held = -1;
     }
 }
 
