@@ -116,6 +116,8 @@ public:
     // Members, in construction order.
 
     TessaroProcessor& processor;
+    // The drags under way in this window, closed when it goes, after every control.
+    EditHistory::Gestures gestures{ processor.history };
     juce::Image facadeImage;
     int selectedPad = 0;
     float panelHeight = 0.0f;

@@ -21,7 +21,7 @@ void TessaroEditor::recordDragsAsEdits (juce::Slider& slider)
     // value) in a drag start and end, so the whole gesture is one step.
     slider.onDragStart = [this, started = std::move (slider.onDragStart)]
     {
-        processor.history.begin();
+        gestures.begin();
         if (started)
             started();
     };
@@ -29,7 +29,7 @@ void TessaroEditor::recordDragsAsEdits (juce::Slider& slider)
     {
         if (ended)
             ended();
-        processor.history.end();
+        gestures.end();
     };
 }
 

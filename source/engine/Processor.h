@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The instrument's audio processor: eight pads, an eight-voice pool, a 16-step pattern sequencer
@@ -191,6 +192,8 @@ public:
     // Editor surface: pattern and transport (any thread)
     void stop();
     void setDemoPattern();
+    // The words setDemoPattern() stores, track by track.
+    static const std::array<uint16_t, numPads>& demoPatternWords();
 
     //==============================================================================================
     // Editor surface: state, projects and kits (message thread)
@@ -238,9 +241,12 @@ public:
     // never frees one.
     RetainedSamples<Sample> retainedSamples;
     juce::AudioFormatManager formatManager;
-    // The editor's undoable edits (message thread). A state loaded by the host clears it: the host
-    // keeps what came before.
+    // The editor's undoable edits (message thread only). A state loaded by the host clears it: the
+    // host keeps what came before.
     EditHistory history{ *this };
+    // Held while a whole instrument is committed: by the state reader and by an undo or redo, so that
+    // the two never interleave pad by pad. Never taken on the audio thread.
+    std::mutex instrumentCommit;
 
     double sampleRate = 44100.0;
     double stepCountdown = 0.0;
@@ -277,6 +283,8 @@ public:
 
 private:
     void resetDemo (int index);
+    // restore(); a host's restore (`replacesHistory`) also tells the history that its steps are gone.
+    bool restore (const juce::ValueTree& document, bool replacesHistory);
 
     // Releases, on the message thread, the samples that voices still played when their pads took
     // new ones; install() releases the others at once.

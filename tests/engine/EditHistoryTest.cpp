@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -22,8 +24,17 @@ protected:
     // Toggles step `step` of track `track` as one edit.
     void toggle (int track, int step)
     {
-        history.edit ("step edit", [this, track, step]
-                      { processor.pattern[(size_t)track].fetch_xor ((uint16_t)(1u << step)); });
+        history.edit ("step edit", [this, track, step] { history.togglePattern (track, step); });
+    }
+
+    // A pad played live while the pattern records, as the audio thread records it: into the step
+    // sounding.
+    void recordHit (int pad, int step)
+    {
+        processor.recording = true;
+        processor.playing = true;
+        processor.currentStep = step;
+        processor.trigger (pad, 36 + pad, 1.0f, false);
     }
 
     uint16_t word (int track) const
@@ -187,4 +198,106 @@ TEST_F (History, AProjectOpenedInTheWindowIsAStep)
     EXPECT_EQ (history.undo(), "open project");
     EXPECT_EQ (word (2), before);
 }
+
+TEST_F (History, AStateRestoredOnAnotherThreadEmptiesItBeforeItsNextUse)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    toggle (0, 0);
+    history.begin(); // a drag under way
+    history.edit ("pitch", [this] { processor.pads[0].pitch = 2.0f; });
+
+    std::thread host ([&] { processor.setStateInformation (state.getData(), (int)state.getSize()); });
+    host.join();
+    ASSERT_EQ (processor.pads[0].pitch.load(), 0.0f);
+
+    // The rest of the drag is a step of its own, from the instrument the host restored.
+    history.edit ("pitch", [this] { processor.pads[0].pitch = 4.0f; });
+    history.end();
+    EXPECT_EQ (history.size(), 1u);
+    EXPECT_EQ (history.undo(), "pitch");
+    EXPECT_EQ (processor.pads[0].pitch.load(), 0.0f);
+    EXPECT_FALSE (history.canUndo());
+}
+
+// What the window does while the pattern records, and the hit played live in the middle of it.
+struct EditWithAHit
+{
+    const char* label;
+    std::function<void (EditHistory&, Processor&, const std::function<void()>& hit)> edit;
+    size_t steps;
+};
+
+void PrintTo (const EditWithAHit& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+const EditWithAHit editsWithAHit[] = {
+    { "Drag",
+      [] (EditHistory& h, Processor& p, const std::function<void()>& hit)
+      {
+          h.begin();
+          h.edit ("pitch", [&] { p.pads[0].pitch = 3.0f; });
+          hit();
+          h.edit ("pitch", [&] { p.pads[0].pitch = 5.0f; });
+          h.end();
+      },
+      1 },
+    { "DialHeldWithoutMoving",
+      [] (EditHistory& h, Processor&, const std::function<void()>& hit)
+      {
+          h.begin();
+          hit();
+          h.end();
+      },
+      0 },
+    { "Import",
+      [] (EditHistory& h, Processor& p, const std::function<void()>& hit)
+      {
+          h.edit ("import samples",
+                  [&]
+                  {
+                      hit(); // while the file decodes
+                      p.install (2, shortSample ("new"));
+                  });
+      },
+      1 },
+    { "StepEditOnTheSameTrack",
+      [] (EditHistory& h, Processor&, const std::function<void()>& hit)
+      {
+          h.edit ("step edit",
+                  [&]
+                  {
+                      h.togglePattern (3, 0);
+                      hit();
+                  });
+      },
+      1 },
+};
+
+class HitsRecordedDuringAnEdit : public History, public testing::WithParamInterface<EditWithAHit>
+{
+};
+
+TEST_P (HitsRecordedDuringAnEdit, StayWhenItIsUndoneAndMakeNoStepOfTheirOwn)
+{
+    for (auto& w : processor.pattern)
+        w = 0;
+    const auto sampleBefore = processor.padSample (2);
+
+    GetParam().edit (history, processor, [this] { recordHit (3, 9); });
+    ASSERT_TRUE (word (3) & (1u << 9)) << "the hit was recorded";
+    EXPECT_EQ (history.size(), GetParam().steps);
+
+    while (history.undo().isNotEmpty())
+    {
+    }
+    EXPECT_EQ (word (3), 1u << 9);
+    EXPECT_EQ (processor.pads[0].pitch.load(), 0.0f);
+    EXPECT_EQ (processor.padSample (2), sampleBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Edits, HitsRecordedDuringAnEdit, testing::ValuesIn (editsWithAHit),
+                          [] (const auto& instance) { return std::string (instance.param.label); });
 } // namespace
