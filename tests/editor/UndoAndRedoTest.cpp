@@ -315,4 +315,30 @@ TEST_F (UndoAndRedo, TheHistoryOutlivesTheWindow)
     EXPECT_EQ (instrumentOf (*processor), before);
     EXPECT_EQ (status(), "Undone: clear pattern");
 }
+
+TEST_F (UndoAndRedo, UndoingAProjectOpenLeavesTheParametersChangedSinceAsTheyAre)
+{
+    const auto value = [this] (const char* id)
+    { return processor->parameters.getRawParameterValue (id)->load(); };
+    // The project differs from the instrument in its tempo only, among the parameters.
+    const auto tempo = value ("tempo");
+    const auto project = folder.file ("tempo.tsro");
+    persistencetest::setParameter (*processor, "tempo", 97.0f);
+    ASSERT_TRUE (processor->saveProject (project));
+    persistencetest::setParameter (*processor, "tempo", tempo);
+
+    editor->openProjectFrom (project);
+    ASSERT_EQ (value ("tempo"), 97.0f);
+    // The host, or the player at the window, after the open.
+    persistencetest::setParameter (*processor, "master", 0.3f);
+    persistencetest::setParameter (*processor, "midiChannel", 5.0f);
+
+    for (const auto& key : { undoKey, redoKey })
+    {
+        press (key);
+        EXPECT_EQ (value ("tempo"), key == undoKey ? tempo : 97.0f) << key.getTextDescription();
+        EXPECT_FLOAT_EQ (value ("master"), 0.3f) << key.getTextDescription();
+        EXPECT_EQ (value ("midiChannel"), 5.0f) << key.getTextDescription();
+    }
+}
 } // namespace

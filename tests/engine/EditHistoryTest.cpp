@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -300,4 +301,33 @@ TEST_P (HitsRecordedDuringAnEdit, StayWhenItIsUndoneAndMakeNoStepOfTheirOwn)
 
 INSTANTIATE_TEST_SUITE_P (Edits, HitsRecordedDuringAnEdit, testing::ValuesIn (editsWithAHit),
                           [] (const auto& instance) { return std::string (instance.param.label); });
+
+TEST_F (History, AnEditThatThrowsIsClosedAndRecorded)
+{
+    EXPECT_THROW (history.edit ("pitch",
+                                [this]
+                                {
+                                    processor.pads[1].pitch = 3.0f;
+                                    throw std::runtime_error ("failed");
+                                }),
+                  std::runtime_error);
+    toggle (0, 0);
+    EXPECT_EQ (history.size(), 2u) << "the next edit is a step of its own";
+    history.undo();
+    EXPECT_EQ (history.undo(), "pitch");
+    EXPECT_EQ (processor.pads[1].pitch.load(), 0.0f);
+}
+
+TEST_F (History, AWindowsGesturesCloseWhenItGoes)
+{
+    {
+        EditHistory::Gestures window (history);
+        window.begin(); // a drag under way when the window closes
+        history.edit ("pan", [this] { processor.pads[0].pan = 0.5f; });
+    }
+    toggle (0, 0);
+    EXPECT_EQ (history.size(), 2u);
+    EXPECT_EQ (history.undo(), "step edit");
+    EXPECT_EQ (processor.pads[0].pan.load(), 0.5f);
+}
 } // namespace
