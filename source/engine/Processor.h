@@ -286,16 +286,24 @@ private:
     // restore(); a host's restore (`replacesHistory`) also tells the history that its steps are gone.
     bool restore (const juce::ValueTree& document, bool replacesHistory);
 
-    // Releases, on the message thread, the samples that voices still played when their pads took
-    // new ones; install() releases the others at once.
-    struct SampleSweep : juce::Timer
+    // Once a second on the message thread: releases the samples that voices still played when their
+    // pads took new ones (install() releases the others at once), and lets the history catch up
+    // with a host's restore. The host may destroy the processor on another thread while a sweep
+    // runs: destruction waits for it, and no sweep starts afterwards.
+    class SampleSweep
     {
-        explicit SampleSweep (RetainedSamples<Sample>& samplesToSweep);
-        ~SampleSweep() override;
-        void timerCallback() override;
-        RetainedSamples<Sample>& samples;
+    public:
+        explicit SampleSweep (TessaroProcessor& owner);
+        ~SampleSweep();
+
+    private:
+        struct Target;
+        struct Ticker;
+        std::shared_ptr<Target> target;
+        std::unique_ptr<Ticker> ticker;
+        JUCE_DECLARE_NON_COPYABLE (SampleSweep)
     };
-    SampleSweep sampleSweep{ retainedSamples };
+    SampleSweep sampleSweep{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroProcessor)
 };
