@@ -100,6 +100,9 @@ public:
     // Undo and redo of the instrument's own edits, with what was undone or redone on the status
     // line.
     void undoOrRedo (bool undo);
+    // Adds to the status line (or, `onItsOwn`, shows there) that the undo of older edits was given
+    // up for memory, when the history had to since the last time.
+    void tellOfUndoGivenUp (bool onItsOwn = false);
 
     // A button over a key of the picture: the picture shows, with the framework's hover and press
     // shading over it.

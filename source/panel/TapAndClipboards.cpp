@@ -71,6 +71,7 @@ void TessaroEditor::pastePad()
     processor.history.edit ("paste sound", [this] { processor.pasteSound (selectedPad, soundClipboard); });
     selectPad (selectedPad);
     refresh();
+    tellOfUndoGivenUp (true);
 }
 
 void TessaroEditor::clearTrack()

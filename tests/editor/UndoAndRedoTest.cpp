@@ -341,4 +341,27 @@ TEST_F (UndoAndRedo, UndoingAProjectOpenLeavesTheParametersChangedSinceAsTheyAre
         EXPECT_EQ (value ("midiChannel"), 5.0f) << key.getTextDescription();
     }
 }
+
+TEST_F (UndoAndRedo, APasteThatGivesUpOlderUndoForMemorySaysSo)
+{
+    // Each paste replaces the large sample the one before put on pad 4, which then only the history
+    // holds; about forty MiB each, they pass its budget within nine pastes.
+    int told = 0, pastes = 0;
+    for (; pastes < 9 && told == 0; ++pastes)
+    {
+        processor->install (
+            1, TessaroProcessor::makeSample ("large", fixtures::makeBuffer (1, 8'000'000), 384000.0));
+        editor->selectPad (1);
+        click (editor->copySoundButton);
+        editor->selectPad (4);
+        click (editor->pasteSoundButton);
+        if (status() == "Undo of older edits given up for memory")
+            told = pastes + 1;
+    }
+    EXPECT_GT (told, 5);
+    EXPECT_LT (processor->history.size(), (size_t)told);
+    click (editor->pasteSoundButton);
+    EXPECT_EQ (status(), "Undo of older edits given up for memory")
+        << "the status line keeps it until something else writes";
+}
 } // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -329,5 +330,58 @@ TEST_F (History, AWindowsGesturesCloseWhenItGoes)
     EXPECT_EQ (history.size(), 2u);
     EXPECT_EQ (history.undo(), "step edit");
     EXPECT_EQ (processor.pads[0].pan.load(), 0.5f);
+}
+
+// A sample of about 40 MiB in all four versions: its reduced versions are small beside a source at
+// the highest rate.
+std::shared_ptr<const Processor::Sample> largeSample (int number)
+{
+    return Processor::makeSample ("large " + juce::String (number), fixtures::makeBuffer (1, 8'000'000),
+                                  384000.0);
+}
+
+size_t bytesOf (const Processor::Sample& sample)
+{
+    size_t bytes = 0;
+    for (const auto& buffer : sample.buffers)
+        bytes += (size_t)buffer.getNumChannels() * (size_t)buffer.getNumSamples() * sizeof (float);
+    return bytes;
+}
+
+TEST_F (History, KeepsTheSamplesOnlyItHoldsWithinItsBudgetByGivingUpTheOldestSteps)
+{
+    toggle (0, 0); // an edit older than the imports, the first to go
+    std::vector<std::weak_ptr<const Processor::Sample>> imported;
+    size_t sampleBytes = 0;
+    bool noticeBefore = false;
+    const int imports = 9;
+    for (int i = 0; i < imports; ++i)
+    {
+        auto sample = largeSample (i);
+        sampleBytes = bytesOf (*sample);
+        imported.push_back (sample);
+        history.edit ("import samples", [&] { processor.install (0, std::move (sample)); });
+        noticeBefore = noticeBefore || (i < 5 && history.takeMemoryNotice());
+    }
+    ASSERT_GT (sampleBytes * (imports - 1), EditHistory::sampleBudgetBytes) << "the imports pass the budget";
+    EXPECT_FALSE (noticeBefore) << "the first five imports fit";
+    EXPECT_TRUE (history.takeMemoryNotice());
+    EXPECT_FALSE (history.takeMemoryNotice()) << "told once";
+
+    // Every import but the last replaced one sample that now only the history can hold.
+    processor.retainedSamples.release();
+    size_t held = 0;
+    for (size_t i = 0; i + 1 < imported.size(); ++i)
+        held += imported[i].expired() ? 0 : sampleBytes;
+    EXPECT_LE (held, EditHistory::sampleBudgetBytes);
+    EXPECT_GT (held + sampleBytes, EditHistory::sampleBudgetBytes) << "no more steps went than needed";
+
+    // The newest steps undo as before, back to the oldest import kept.
+    const auto kept = history.size();
+    EXPECT_EQ (kept, held / sampleBytes) << "each step kept holds the sample its import replaced";
+    for (size_t k = 0; k < kept; ++k)
+        EXPECT_EQ (history.undo(), "import samples");
+    EXPECT_EQ (processor.padSample (0), imported[imports - 1 - kept].lock());
+    EXPECT_FALSE (history.canUndo());
 }
 } // namespace
