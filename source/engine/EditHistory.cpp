@@ -6,6 +6,7 @@
 #include <array>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 namespace
 {
