@@ -176,7 +176,8 @@ void EditHistory::togglePattern (int track, int step)
 
 void EditHistory::notePatternWrite (int track, uint16_t replaced, uint16_t written)
 {
-    catchUp();
+    // No catching up here: a project's commit calls this, and the edit it belongs to catches up
+    // when it closes, dropping what it noted.
     if (depth == 0 || track < 0 || track >= Processor::numPads)
         return;
     const auto t = (size_t)track;
