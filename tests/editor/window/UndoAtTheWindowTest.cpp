@@ -157,4 +157,24 @@ TEST_F (UndoAtTheWindow, AWindowClosedInTheMiddleOfADragLeavesNoEditOpen)
     EXPECT_EQ (editor->statusLine.getText(), "Undone: pad volume");
     EXPECT_EQ (level(), 1.0f);
 }
+
+TEST_F (UndoAtTheWindow, ADialHeldStillWhileAHitIsRecordedMakesNoStepAndUndoKeepsTheHit)
+{
+    for (auto& word : processor->pattern)
+        word = 0;
+    processor->recording = true;
+    processor->playing = true;
+    processor->currentStep = 6;
+
+    moveTo (editor->pitchDial.getScreenBounds().getCentre());
+    button (true, restMs);
+    processor->trigger (2, 38, 1.0f, false); // played live, as the audio thread records it
+    button (false, settleMs);
+    ASSERT_EQ (processor->pattern[2].load(), 1u << 6);
+    EXPECT_EQ (processor->history.size(), 0u);
+
+    press (XK_z, { XK_Control_L });
+    EXPECT_EQ (editor->statusLine.getText(), "Nothing to undo");
+    EXPECT_EQ (processor->pattern[2].load(), 1u << 6);
+}
 } // namespace
