@@ -100,6 +100,9 @@ public:
     // Undo and redo of the instrument's own edits, with what was undone or redone on the status
     // line.
     void undoOrRedo (bool undo);
+    // Adds to the status line (or, `onItsOwn`, shows there) that the undo of older edits was given
+    // up for memory, when the history had to since the last time.
+    void tellOfUndoGivenUp (bool onItsOwn = false);
 
     // A button over a key of the picture: the picture shows, with the framework's hover and press
     // shading over it.
@@ -116,6 +119,8 @@ public:
     // Members, in construction order.
 
     TessaroProcessor& processor;
+    // The drags under way in this window, closed when it goes, after every control.
+    EditHistory::Gestures gestures{ processor.history };
     juce::Image facadeImage;
     int selectedPad = 0;
     float panelHeight = 0.0f;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The instrument's audio processor: eight pads, an eight-voice pool, a 16-step pattern sequencer
@@ -196,6 +197,8 @@ public:
     // Editor surface: pattern and transport (any thread)
     void stop();
     void setDemoPattern();
+    // The words setDemoPattern() stores, track by track.
+    static const std::array<uint16_t, numPads>& demoPatternWords();
 
     //==============================================================================================
     // Editor surface: state, projects and kits (message thread)
@@ -250,9 +253,12 @@ public:
     // never frees one.
     RetainedSamples<Sample> retainedSamples;
     juce::AudioFormatManager formatManager;
-    // The editor's undoable edits (message thread). A state loaded by the host clears it: the host
-    // keeps what came before.
+    // The editor's undoable edits (message thread only). A state loaded by the host clears it: the
+    // host keeps what came before.
     EditHistory history{ *this };
+    // Held while a whole instrument is committed: by the state reader and by an undo or redo, so that
+    // the two never interleave pad by pad. Never taken on the audio thread.
+    std::mutex instrumentCommit;
 
     double sampleRate = 44100.0;
     double stepCountdown = 0.0;
@@ -292,17 +298,27 @@ public:
 
 private:
     void resetDemo (int index);
+    // restore(); a host's restore (`replacesHistory`) also tells the history that its steps are gone.
+    bool restore (const juce::ValueTree& document, bool replacesHistory);
 
-    // Releases, on the message thread, the samples that voices still played when their pads took
-    // new ones; install() releases the others at once.
-    struct SampleSweep : juce::Timer
+    // Once a second on the message thread: releases the samples that voices still played when their
+    // pads took new ones (install() releases the others at once), and lets the history catch up
+    // with a host's restore. The host may destroy the processor on another thread while a sweep
+    // runs: destruction waits for it, and no sweep starts afterwards.
+    class SampleSweep
     {
-        explicit SampleSweep (RetainedSamples<Sample>& samplesToSweep);
-        ~SampleSweep() override;
-        void timerCallback() override;
-        RetainedSamples<Sample>& samples;
+    public:
+        explicit SampleSweep (TessaroProcessor& owner);
+        ~SampleSweep();
+
+    private:
+        struct Target;
+        struct Ticker;
+        std::shared_ptr<Target> target;
+        std::unique_ptr<Ticker> ticker;
+        JUCE_DECLARE_NON_COPYABLE (SampleSweep)
     };
-    SampleSweep sampleSweep{ retainedSamples };
+    SampleSweep sampleSweep{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroProcessor)
 };

@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include "FramePairs.h"
+#include "RegularFile.h"
 #include "SampleLimits.h"
 
 #include <algorithm>
@@ -152,6 +153,13 @@ TessaroProcessor::makeSample (juce::String name, juce::AudioBuffer<float> audio,
 
 bool TessaroProcessor::loadSample (int pad, const juce::File& file, juce::String& error)
 {
+    // A missing file is left to the readers, which find no format for it.
+    if (file.exists() && !isRegularFile (file))
+    {
+        error = sampleLimits::unreadableMessage;
+        return false;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
 
     if (reader == nullptr || reader->numChannels < 1 || !sampleLimits::isUsableRate (reader->sampleRate))

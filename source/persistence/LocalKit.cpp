@@ -1,6 +1,7 @@
 // Local kits: a small JSON file naming eight sample files in its folder, loaded all or nothing.
 #include "../engine/Processor.h"
 
+#include "../engine/RegularFile.h"
 #include "../engine/SampleLimits.h"
 #include "NumberReading.h"
 #include "SampleReading.h"
@@ -128,7 +129,8 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
         return {};
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (isRegularFile (file) ? formats.createReaderFor (file)
+                                                                          : nullptr);
     if (reader == nullptr)
     {
         error = message::unreadable + named.getFileName();
@@ -155,7 +157,7 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
 
 bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& error)
 {
-    if (!kitFile.existsAsFile() || kitFile.getSize() > maxKitBytes)
+    if (!isRegularFile (kitFile) || kitFile.getSize() > maxKitBytes)
     {
         error = message::notFound;
         return false;

@@ -269,11 +269,16 @@ void TessaroProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto document = treeStream::read (data, (size_t)sizeInBytes);
-    if (document.isValid() && restore (document))
-        history.clear();
+    if (document.isValid())
+        restore (document, true);
 }
 
 bool TessaroProcessor::restore (const juce::ValueTree& document)
+{
+    return restore (document, false);
+}
+
+bool TessaroProcessor::restore (const juce::ValueTree& document, bool replacesHistory)
 {
     if (!document.hasType ("TESSARO") || numberReading::integerOr (document.getProperty ("version"), 0) != 1)
         return false;
@@ -301,6 +306,12 @@ bool TessaroProcessor::restore (const juce::ValueTree& document)
     if (std::find (seen.begin(), seen.end(), false) != seen.end())
         return false;
 
+    // A host restores from a thread of its own: an undo in the window waits for the whole commit,
+    // and the history, told under the same lock, then has nothing left to apply.
+    const std::scoped_lock hold (instrumentCommit);
+    if (replacesHistory)
+        history.instrumentReplaced();
+
     if (const auto stored = document.getChildWithName ("PARAMETERS"); stored.isValid())
         parameters.replaceState (cleanParameters (stored, parameters));
 
@@ -310,7 +321,11 @@ bool TessaroProcessor::restore (const juce::ValueTree& document)
     {
         install ((int)i, staged[i].sample);
         commitPad (pads[i], staged[i]);
-        pattern[i].store ((uint16_t)staged[i].pattern);
+        const auto word = (uint16_t)staged[i].pattern;
+        const auto replaced = pattern[i].exchange (word);
+        // A project opened in the window is an edit; a host's restore is no one's.
+        if (!replacesHistory)
+            history.notePatternWrite ((int)i, replaced, word);
     }
     return true;
 }

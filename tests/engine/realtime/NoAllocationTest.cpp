@@ -200,9 +200,8 @@ void editAndUndo (TessaroProcessor& processor, int block)
         history.edit ("pan", [&] { processor.pads[3].pan = (float)(block % 20) * 0.1f - 0.5f; });
     if (block % 20 == 9)
         history.end();
-    if (block % 3 == 1)
-        history.edit ("step edit", [&]
-                      { processor.pattern[(size_t)(block % 8)].fetch_xor ((uint16_t)(1u << (block % 16))); });
+    if (block % 2 == 1)
+        history.edit ("step edit", [&] { history.togglePattern (block % 8, block % 16); });
     if (block % 7 == 3)
         history.edit ("import samples", [&] { processor.install (1, stereoSample (2000 + block)); });
     if (block % 9 == 2)
