@@ -1,24 +1,81 @@
 #include "SampleReading.h"
 
 #include "../engine/SampleLimits.h"
+#include "SampleHeaders.h"
 
-namespace sampleReading
+#include <functional>
+
+namespace
 {
-Outcome readAll (juce::AudioFormatReader& reader, juce::int64 fileBytes, juce::AudioBuffer<float>& audio)
+using sampleReading::Outcome;
+
+// The reader of the first format that opens the file, each given a fresh stream through the
+// header guard, in the order the manager itself tries them. `handles` picks the formats to try.
+std::unique_ptr<juce::AudioFormatReader>
+open (juce::AudioFormatManager& formats, const std::function<std::unique_ptr<juce::InputStream>()>& stream,
+      const std::function<bool (juce::AudioFormat&)>& handles)
 {
-    const auto frames = reader.lengthInSamples;
-    const auto channels = (int)reader.numChannels;
-    if (channels < 1 || !sampleLimits::isUsableRate (reader.sampleRate) ||
-        !sampleLimits::isAcceptableLength (frames, reader.sampleRate, channels))
+    for (auto* format : formats)
+        if (handles (*format))
+            if (auto guarded = sampleHeaders::guard (*format, stream()))
+                if (auto* reader = format->createReaderFor (guarded.release(), true))
+                    return std::unique_ptr<juce::AudioFormatReader> (reader);
+    return {};
+}
+
+// Frame sizes the readers decode: any number of bits they report for compressed formats, only
+// whole bytes of 8 to 32 bits (floating point only 32) for uncompressed ones.
+bool isDecodableSampleSize (const juce::AudioFormatReader& reader)
+{
+    const auto format = reader.getFormatName();
+    if (format == "WAV file" || format == "AIFF file")
+        return sampleLimits::isUncompressedSampleSize ((int)reader.bitsPerSample,
+                                                       reader.usesFloatingPointData);
+    return reader.bitsPerSample >= 1 && reader.bitsPerSample <= 32;
+}
+
+Outcome readAll (juce::AudioFormatReader* reader, juce::int64 fileBytes, juce::int64 maxFileBytes,
+                 sampleReading::Decoded& decoded)
+{
+    if (reader == nullptr || reader->numChannels < 1 ||
+        reader->numChannels > (unsigned)sampleLimits::maxFileChannels || !isDecodableSampleSize (*reader))
+        return Outcome::unsupported;
+
+    const auto frames = reader->lengthInSamples;
+    const auto channels = (int)reader->numChannels;
+    if (!sampleLimits::isUsableRate (reader->sampleRate))
+        return Outcome::unusableRate;
+    if (!sampleLimits::isAcceptableLength (frames, reader->sampleRate, channels) || fileBytes > maxFileBytes)
         return Outcome::outOfLimits;
 
-    if (sampleLimits::claimsMoreThanItHolds (reader, fileBytes))
+    if (sampleLimits::claimsMoreThanItHolds (*reader, fileBytes))
         return Outcome::failed;
 
     const int kept = juce::jmin (channels, sampleLimits::maxChannels);
-    audio.setSize (kept, (int)frames);
-    if (!reader.read (&audio, 0, (int)frames, 0, true, kept > 1))
+    decoded.audio.setSize (kept, (int)frames);
+    if (!reader->read (&decoded.audio, 0, (int)frames, 0, true, kept > 1))
         return Outcome::failed;
+    decoded.rate = reader->sampleRate;
     return Outcome::read;
+}
+} // namespace
+
+namespace sampleReading
+{
+Outcome read (juce::AudioFormatManager& formats, const juce::File& file, Decoded& decoded)
+{
+    const auto reader = open (
+        formats, [&file] { return std::unique_ptr<juce::InputStream> (file.createInputStream()); },
+        [&file] (juce::AudioFormat& format) { return format.canHandleFile (file); });
+    return readAll (reader.get(), file.getSize(), sampleLimits::maxFileBytes, decoded);
+}
+
+Outcome read (juce::AudioFormatManager& formats, const juce::MemoryBlock& file, Decoded& decoded)
+{
+    const auto reader = open (
+        formats, [&file] { return std::make_unique<juce::MemoryInputStream> (file, false); },
+        [] (juce::AudioFormat&) { return true; });
+    return readAll (reader.get(), (juce::int64)file.getSize(), std::numeric_limits<juce::int64>::max(),
+                    decoded);
 }
 } // namespace sampleReading
