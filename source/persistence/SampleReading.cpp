@@ -65,7 +65,15 @@ namespace sampleReading
 Outcome read (juce::AudioFormatManager& formats, const juce::File& file, Decoded& decoded)
 {
     const auto reader = open (
-        formats, [&file] { return std::unique_ptr<juce::InputStream> (file.createInputStream()); },
+        formats,
+        [&file]() -> std::unique_ptr<juce::InputStream>
+        {
+            // Header walks step through a file a few bytes at a time.
+            constexpr int bufferBytes = 65536;
+            if (auto in = file.createInputStream())
+                return std::make_unique<juce::BufferedInputStream> (in.release(), bufferBytes, true);
+            return {};
+        },
         [&file] (juce::AudioFormat& format) { return format.canHandleFile (file); });
     return readAll (reader.get(), file.getSize(), sampleLimits::maxFileBytes, decoded);
 }
