@@ -273,29 +273,34 @@ struct FlacCount
 {
     explicit FlacCount (juce::InputStream& s) : in (s) {}
 
-    // False when the stream states no length and decodes to more frames than a sample may hold,
-    // or stops making progress before its end.
-    bool isBounded()
+    enum class Verdict
+    {
+        bounded,
+        tooLong, // states no length and decodes to more frames than a sample may hold
+        stalled, // stops making progress before its end
+    };
+
+    Verdict check()
     {
         auto* decoder = FLAC__stream_decoder_new();
         if (decoder == nullptr)
-            return false;
+            return Verdict::stalled;
 
-        bool bounded = true;
+        auto verdict = Verdict::bounded;
         if (FLAC__stream_decoder_init_stream (decoder, read, seek, tell, length, eof, write, metadata, error,
                                               this) == FLAC__STREAM_DECODER_INIT_STATUS_OK)
         {
             FLAC__stream_decoder_process_until_end_of_metadata (decoder);
             // The reader keeps the stated count in 32 bits; it counts whenever those are zero.
             if (rate > 0 && (juce::uint32)statedFrames == 0)
-                bounded = countWithinLimits (decoder);
+                verdict = countWithinLimits (decoder);
         }
         FLAC__stream_decoder_delete (decoder);
-        return bounded;
+        return verdict;
     }
 
 private:
-    bool countWithinLimits (FLAC__StreamDecoder* decoder)
+    Verdict countWithinLimits (FLAC__StreamDecoder* decoder)
     {
         int idle = 0;
         constexpr int maxIdleSteps = 16;
@@ -303,16 +308,16 @@ private:
         {
             const auto state = FLAC__stream_decoder_get_state (decoder);
             if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state >= FLAC__STREAM_DECODER_OGG_ERROR)
-                return true;
+                return Verdict::bounded;
 
             const auto before = std::make_pair (in.getPosition(), frames);
             if (!FLAC__stream_decoder_process_single (decoder))
-                return true;
+                return Verdict::bounded;
             idle = std::make_pair (in.getPosition(), frames) == before ? idle + 1 : 0;
             if (idle > maxIdleSteps)
-                return false;
+                return Verdict::stalled;
         }
-        return false;
+        return Verdict::tooLong;
     }
 
     static FlacCount& self (void* data)
@@ -378,28 +383,28 @@ private:
     juce::int64 frames = 0;
 };
 
-std::unique_ptr<juce::InputStream> guardFlac (std::unique_ptr<juce::InputStream> source)
+sampleHeaders::Guarded guardFlac (std::unique_ptr<juce::InputStream> source)
 {
     const auto start = source->getPosition();
-    if (!FlacCount (*source).isBounded() || !source->setPosition (start))
-        return {};
-    return source;
+    const auto verdict = FlacCount (*source).check();
+    if (verdict != FlacCount::Verdict::bounded || !source->setPosition (start))
+        return { {}, verdict == FlacCount::Verdict::tooLong };
+    return { std::move (source) };
 }
 } // namespace
 
 namespace sampleHeaders
 {
-std::unique_ptr<juce::InputStream> guard (const juce::AudioFormat& format,
-                                          std::unique_ptr<juce::InputStream> source)
+Guarded guard (const juce::AudioFormat& format, std::unique_ptr<juce::InputStream> source)
 {
     if (source == nullptr)
         return {};
     if (dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr)
-        return guardUncompressed (std::move (source), true);
+        return { guardUncompressed (std::move (source), true) };
     if (dynamic_cast<const juce::AiffAudioFormat*> (&format) != nullptr)
-        return guardUncompressed (std::move (source), false);
+        return { guardUncompressed (std::move (source), false) };
     if (dynamic_cast<const juce::FlacAudioFormat*> (&format) != nullptr)
         return guardFlac (std::move (source));
-    return source;
+    return { std::move (source) };
 }
 } // namespace sampleHeaders

@@ -11,15 +11,22 @@ using sampleReading::Outcome;
 
 // The reader of the first format that opens the file, each given a fresh stream through the
 // header guard, in the order the manager itself tries them. `handles` picks the formats to try.
+// `tooLong` tells whether a format refused the file for decoding to more than a sample holds.
 std::unique_ptr<juce::AudioFormatReader>
 open (juce::AudioFormatManager& formats, const std::function<std::unique_ptr<juce::InputStream>()>& stream,
-      const std::function<bool (juce::AudioFormat&)>& handles)
+      const std::function<bool (juce::AudioFormat&)>& handles, bool& tooLong)
 {
+    tooLong = false;
     for (auto* format : formats)
-        if (handles (*format))
-            if (auto guarded = sampleHeaders::guard (*format, stream()))
-                if (auto* reader = format->createReaderFor (guarded.release(), true))
-                    return std::unique_ptr<juce::AudioFormatReader> (reader);
+    {
+        if (!handles (*format))
+            continue;
+        auto guarded = sampleHeaders::guard (*format, stream());
+        tooLong = tooLong || guarded.tooLong;
+        if (guarded.stream != nullptr)
+            if (auto* reader = format->createReaderFor (guarded.stream.release(), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+    }
     return {};
 }
 
@@ -34,9 +41,11 @@ bool isDecodableSampleSize (const juce::AudioFormatReader& reader)
     return reader.bitsPerSample >= 1 && reader.bitsPerSample <= 32;
 }
 
-Outcome readAll (juce::AudioFormatReader* reader, juce::int64 fileBytes, juce::int64 maxFileBytes,
-                 sampleReading::Decoded& decoded)
+Outcome readAll (juce::AudioFormatReader* reader, bool tooLong, juce::int64 fileBytes,
+                 juce::int64 maxFileBytes, sampleReading::Decoded& decoded)
 {
+    if (reader == nullptr && tooLong)
+        return Outcome::outOfLimits;
     if (reader == nullptr || reader->numChannels < 1 ||
         reader->numChannels > (unsigned)sampleLimits::maxFileChannels || !isDecodableSampleSize (*reader))
         return Outcome::unsupported;
@@ -64,6 +73,7 @@ namespace sampleReading
 {
 Outcome read (juce::AudioFormatManager& formats, const juce::File& file, Decoded& decoded)
 {
+    bool tooLong = false;
     const auto reader = open (
         formats,
         [&file]() -> std::unique_ptr<juce::InputStream>
@@ -74,16 +84,17 @@ Outcome read (juce::AudioFormatManager& formats, const juce::File& file, Decoded
                 return std::make_unique<juce::BufferedInputStream> (in.release(), bufferBytes, true);
             return {};
         },
-        [&file] (juce::AudioFormat& format) { return format.canHandleFile (file); });
-    return readAll (reader.get(), file.getSize(), sampleLimits::maxFileBytes, decoded);
+        [&file] (juce::AudioFormat& format) { return format.canHandleFile (file); }, tooLong);
+    return readAll (reader.get(), tooLong, file.getSize(), sampleLimits::maxFileBytes, decoded);
 }
 
 Outcome read (juce::AudioFormatManager& formats, const juce::MemoryBlock& file, Decoded& decoded)
 {
+    bool tooLong = false;
     const auto reader = open (
         formats, [&file] { return std::make_unique<juce::MemoryInputStream> (file, false); },
-        [] (juce::AudioFormat&) { return true; });
-    return readAll (reader.get(), (juce::int64)file.getSize(), std::numeric_limits<juce::int64>::max(),
-                    decoded);
+        [] (juce::AudioFormat&) { return true; }, tooLong);
+    return readAll (reader.get(), tooLong, (juce::int64)file.getSize(),
+                    std::numeric_limits<juce::int64>::max(), decoded);
 }
 } // namespace sampleReading

@@ -103,6 +103,7 @@ struct HostileCase
     const char* extension;
     std::function<juce::MemoryBlock (const fixtures::TempFolder&)> make;
     bool accepted;
+    juce::String message = {}; // the import's when refused
 };
 
 std::ostream& operator<< (std::ostream& os, const HostileCase& c)
@@ -154,7 +155,7 @@ TEST_P (HostileFiles, AreReadOrRefusedByTheImport)
     EXPECT_EQ (loaded, GetParam().accepted) << error;
     if (!GetParam().accepted)
     {
-        EXPECT_EQ (error, "Unsupported format. Use WAV or AIFF.");
+        EXPECT_EQ (error, GetParam().message);
         EXPECT_EQ (snapshot (target), before);
     }
 }
@@ -189,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P (
         HostileCase{ "flacWithoutLengthWithinTheLimit", "flac",
                      [] (auto& temp) { return flacWithoutLength (temp, 2); }, true },
         HostileCase{ "flacWithoutLengthBeyondTheLimit", "flac",
-                     [] (auto& temp) { return flacWithoutLength (temp, 121); }, false }),
+                     [] (auto& temp) { return flacWithoutLength (temp, 121); }, false,
+                     "Maximum: 120 seconds and 30 MB per sample." }),
     labelOf);
 } // namespace
