@@ -56,7 +56,8 @@ Step checkWavFormat (juce::InputStream& in, juce::uint32 length)
     const auto bits = (juce::uint16)in.readShort();
 
     // Ogg Vorbis inside RIFF: the WAV reader hands the whole stream to the Ogg reader.
-    if (format >= 0x674f && format <= 0x6771)
+    constexpr juce::uint16 oggFormats[] = { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 };
+    if (std::find (std::begin (oggFormats), std::end (oggFormats), format) != std::end (oggFormats))
         return Step::stop;
 
     constexpr juce::uint32 minLength = 16, extensibleLength = 40;
@@ -146,7 +147,7 @@ Step checkAiffFormat (juce::InputStream& in, juce::uint32 length)
     // The parser reads a compression type after 18 bytes whenever the chunk is longer.
     constexpr juce::uint32 minLength = 18, compressedLength = 22;
     if (length < minLength || (length > minLength && length < compressedLength) ||
-        !isAcceptedFormat (channels, bits, bits == sampleLimits::floatSampleBits))
+        !isAcceptedFormat (channels, bits, false))
         return Step::refuse;
 
     // A rate the parser cannot read ends its walk.

@@ -60,11 +60,16 @@ Outcome readAll (juce::AudioFormatReader* reader, bool tooLong, juce::int64 file
     if (sampleLimits::claimsMoreThanItHolds (*reader, fileBytes))
         return Outcome::failed;
 
+    // A FLAC reader takes up every stream header it meets while decoding, so a stream that carries
+    // a second, different one changes its reader's format in the middle of the read. What was read
+    // then no longer matches what was checked.
+    const auto rate = reader->sampleRate;
     const int kept = juce::jmin (channels, sampleLimits::maxChannels);
     decoded.audio.setSize (kept, (int)frames);
-    if (!reader->read (&decoded.audio, 0, (int)frames, 0, true, kept > 1))
+    if (!reader->read (&decoded.audio, 0, (int)frames, 0, true, kept > 1) || reader->sampleRate != rate ||
+        reader->numChannels != (unsigned)channels || reader->lengthInSamples != frames)
         return Outcome::failed;
-    decoded.rate = reader->sampleRate;
+    decoded.rate = rate;
     return Outcome::read;
 }
 } // namespace
