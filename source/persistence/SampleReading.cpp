@@ -4,6 +4,7 @@
 #include "SampleHeaders.h"
 
 #include <functional>
+#include <limits>
 
 namespace
 {
