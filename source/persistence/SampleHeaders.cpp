@@ -183,14 +183,16 @@ bool walkAiff (juce::InputStream& in, Positions& hidden)
             hasVersion = true;
             const auto version = in.readIntBigEndian();
             if (version != 0 && version != (int)0xa2805140)
-                return true;
+                break;
         }
         else if (type == chunkName ("COMM"))
         {
             hasFormat = true;
             const auto step = checkAiffFormat (in, chunkLength);
-            if (step != Step::next)
-                return step == Step::stop;
+            if (step == Step::refuse)
+                return false;
+            if (step == Step::stop)
+                break;
         }
         else if (type == chunkName ("SSND"))
             hasData = true;
@@ -204,7 +206,9 @@ bool walkAiff (juce::InputStream& in, Positions& hidden)
 
         in.setPosition (chunkEnd + (chunkEnd & 1));
     }
-    return true;
+
+    // Without a sound data chunk the reader would read its frames from a position it never set.
+    return hasData || !hasFormat;
 }
 
 // The source with four bytes at each of `positions` (ascending) reading as `hiddenName`.

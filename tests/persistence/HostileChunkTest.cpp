@@ -62,8 +62,9 @@ juce::MemoryBlock wav (const juce::MemoryBlock& extra)
     return chunk ("RIFF", body);
 }
 
-// Mono 16-bit AIFF audio with `extra` between its COMM and SSND chunks.
-juce::MemoryBlock aiff (const juce::MemoryBlock& extra)
+// Mono 16-bit AIFF audio with `extra` between its COMM and SSND chunks (no SSND chunk when
+// `withData` is false).
+juce::MemoryBlock aiff (const juce::MemoryBlock& extra, bool withData = true)
 {
     juce::MemoryOutputStream comm;
     comm.writeShortBigEndian (1);
@@ -79,7 +80,8 @@ juce::MemoryBlock aiff (const juce::MemoryBlock& extra)
     const auto audio = repeated (bytes ({ 16, 0 }), frames);
     samples.append (audio.getData(), audio.getSize());
     const auto data = chunk ("SSND", samples, true);
-    body.append (data.getData(), data.getSize());
+    if (withData)
+        body.append (data.getData(), data.getSize());
     return chunk ("FORM", body, true);
 }
 
@@ -187,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P (
                      true },
         HostileCase{ "aiffWithThousandsOfEmptyCategories", "aiff",
                      [] (auto&) { return aiff (repeated (chunk ("cate", {}, true), 20000)); }, true },
+        HostileCase{ "aiffWithoutSoundData", "aiff", [] (auto&) { return aiff ({}, false); }, false,
+                     "Unsupported format. Use WAV or AIFF." },
         HostileCase{ "flacWithoutLengthWithinTheLimit", "flac",
                      [] (auto& temp) { return flacWithoutLength (temp, 2); }, true },
         HostileCase{ "flacWithoutLengthBeyondTheLimit", "flac",
