@@ -129,29 +129,33 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
         return {};
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (isRegularFile (file) ? formats.createReaderFor (file)
-                                                                          : nullptr);
-    if (reader == nullptr)
+    if (!isRegularFile (file))
     {
         error = message::unreadable + named.getFileName();
         return {};
     }
 
-    juce::AudioBuffer<float> audio;
-    const auto outcome = file.getSize() > sampleLimits::maxFileBytes
-                             ? sampleReading::Outcome::outOfLimits
-                             : sampleReading::readAll (*reader, file.getSize(), audio);
-    if (outcome != sampleReading::Outcome::read)
+    sampleReading::Decoded decoded;
+    switch (sampleReading::read (formats, file, decoded))
     {
-        error = outcome == sampleReading::Outcome::outOfLimits ? juce::String (message::badSize)
-                                                               : message::readFailed + named.getFileName();
-        return {};
+        case sampleReading::Outcome::read:
+            break;
+        case sampleReading::Outcome::unsupported:
+            error = message::unreadable + named.getFileName();
+            return {};
+        case sampleReading::Outcome::unusableRate:
+        case sampleReading::Outcome::outOfLimits:
+            error = message::badSize;
+            return {};
+        case sampleReading::Outcome::failed:
+            error = message::readFailed + named.getFileName();
+            return {};
     }
 
     auto name = entry.getProperty ("name", {}).toString().substring (0, maxNameCharacters);
     if (name.isEmpty())
         name = named.getFileNameWithoutExtension();
-    return TessaroProcessor::makeSample (name, std::move (audio), reader->sampleRate);
+    return TessaroProcessor::makeSample (name, std::move (decoded.audio), decoded.rate);
 }
 } // namespace
 

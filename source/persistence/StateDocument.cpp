@@ -178,18 +178,12 @@ std::shared_ptr<const Sample> decodeSample (const juce::ValueTree& node, juce::A
     if (!audioText::decode (node.getProperty ("audio").toString(), documentLimits::maxAudioBytes, file))
         return {};
 
-    const auto fileBytes = (juce::int64)file.getSize();
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (file, false)));
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio;
-    if (sampleReading::readAll (*reader, fileBytes, audio) != sampleReading::Outcome::read)
+    sampleReading::Decoded decoded;
+    if (sampleReading::read (formats, file, decoded) != sampleReading::Outcome::read)
         return {};
 
     const auto name = node.getProperty ("name").toString().substring (0, maxNameCharacters);
-    return TessaroProcessor::makeSample (name, std::move (audio), reader->sampleRate);
+    return TessaroProcessor::makeSample (name, std::move (decoded.audio), decoded.rate);
 }
 
 NewPad readPad (const juce::ValueTree& node)
