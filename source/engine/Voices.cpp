@@ -126,32 +126,41 @@ struct Fixed
     pangains::gains (pan, s.leftGain, s.rightGain);
 }
 
+// A ping-pong loop turns at loopEnd - 1/2 and at loopStart, as often as it takes to bring the
+// position into the loop: a loop shorter than the increment turns at both ends within one frame
+// instead of letting the voice out. Each pair of turns moves the position a whole loop less half a
+// frame towards the loop, so this ends.
+[[gnu::always_inline]] inline void turnIntoLoop (Running& s, const Fixed& voice)
+{
+    for (;;)
+    {
+        if (s.increment > 0.0 && s.position >= voice.loopEnd)
+        {
+            s.position = 2.0 * voice.loopEnd - 1.0 - s.position;
+            s.increment = -std::abs (s.increment);
+        }
+        else if (s.increment < 0.0 && s.position < voice.loopStart)
+        {
+            s.position = 2.0 * voice.loopStart - s.position;
+            s.increment = std::abs (s.increment);
+        }
+        else
+            return;
+    }
+}
+
 // Step 2 of a frame for a looping voice: fold a position that ran past a loop point back into the
 // loop. Only a position still outside the region afterwards is pulled to its edge; one inside it
 // stays, so a loop ending at the region's end wraps instead of holding its last frame.
 [[gnu::always_inline]] inline void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
 {
     const double loopLength = voice.loopEnd - voice.loopStart;
-    if (s.increment > 0.0 && s.position >= voice.loopEnd)
-    {
-        if (pingPong)
-        {
-            s.position = 2.0 * voice.loopEnd - 1.0 - s.position;
-            s.increment = -std::abs (s.increment);
-        }
-        else
-            s.position = voice.loopStart + std::fmod (s.position - voice.loopStart, loopLength);
-    }
+    if (pingPong)
+        turnIntoLoop (s, voice);
+    else if (s.increment > 0.0 && s.position >= voice.loopEnd)
+        s.position = voice.loopStart + std::fmod (s.position - voice.loopStart, loopLength);
     else if (s.increment < 0.0 && s.position < voice.loopStart)
-    {
-        if (pingPong)
-        {
-            s.position = 2.0 * voice.loopStart - s.position;
-            s.increment = std::abs (s.increment);
-        }
-        else
-            s.position = voice.loopEnd - 1.0 - std::fmod (voice.loopStart - s.position, loopLength);
-    }
+        s.position = voice.loopEnd - 1.0 - std::fmod (voice.loopStart - s.position, loopLength);
 
     if (s.position < voice.start)
         s.position = voice.start;
