@@ -1,4 +1,4 @@
-#include "FramePairs.h"
+#include "Lanes.h"
 #include "PanGains.h"
 #include "PitchRatio.h"
 #include "Processor.h"
@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -257,9 +256,9 @@ inline void recomputeBendEnvelope (Running& s, int32_t samplesPlayed, float bend
     return carriedBendEnvelope (s);
 }
 
-// The per-frame arithmetic that a voice and voices side by side in SSE2 lanes share: T is float
-// (or double) for one voice, __m128 (or __m128d) for several, whose operators the compiler gives
-// lane by lane with the same rounding in each lane.
+// The per-frame arithmetic that a voice and voices side by side in lanes share: T is float (or
+// double) for one voice, lanes::Floats (or lanes::Doubles) for several, whose operators round lane
+// by lane as float and double do.
 
 // Step 6: linear interpolation between the frames either side of the read position.
 template <typename T>
@@ -410,14 +409,11 @@ template <bool looping, bool filtered, bool stereo>
 
 // Whether four voices' pans have settled: a smoothing step leaves each as it is, bit for bit, and
 // the gains a voice holds are those of its pan. Their gains then stay as they are.
-[[gnu::always_inline]] inline bool panSettled (__m128 pan, __m128 panOfGains, __m128 target,
-                                               const SpanConstants& k)
+[[gnu::always_inline]] inline bool panSettled (lanes::Floats pan, lanes::Floats panOfGains,
+                                               lanes::Floats target, const SpanConstants& k)
 {
-    const __m128i bits = _mm_castps_si128 (pan);
-    const __m128i next = _mm_castps_si128 (smoothed (pan, target, _mm_set1_ps (k.smoothingF)));
-    const __m128i same =
-        _mm_and_si128 (_mm_cmpeq_epi32 (next, bits), _mm_cmpeq_epi32 (_mm_castps_si128 (panOfGains), bits));
-    return _mm_movemask_epi8 (same) == 0xffff;
+    return lanes::sameBits (smoothed (pan, target, lanes::Floats (k.smoothingF)), pan) &&
+           lanes::sameBits (panOfGains, pan);
 }
 
 // How many frames renderSpan mixes at a time, and how many voices render side by side in lanes.
@@ -468,11 +464,12 @@ static_assert (bentAhead % 4 == 0);
 
 // The increment's targets for two bends (in semitones, two lanes) of voices with the given pitch and
 // fine tuning (`semitones`) and rate ratios: 2^((semitones + bend) / 12) x rateRatio.
-[[gnu::always_inline]] inline __m128d bentTargets (pitchratio::Exp2Lanes& exp2Lanes, __m128d semitones,
-                                                   __m128d bends, __m128d rateRatios, __m128d& ratios)
+[[gnu::always_inline]] inline lanes::Doubles bentTargets (pitchratio::Exp2Lanes& exp2Lanes,
+                                                          lanes::Doubles semitones, lanes::Doubles bends,
+                                                          lanes::Doubles rateRatios, lanes::Doubles& ratios)
 {
-    ratios = exp2Lanes (_mm_div_pd (_mm_add_pd (semitones, bends), _mm_set1_pd (12.0)));
-    return _mm_mul_pd (ratios, rateRatios);
+    ratios = exp2Lanes ((semitones + bends) / lanes::Doubles (12.0));
+    return ratios * rateRatios;
 }
 
 // What a bending voice has worked out for its next frames.
@@ -494,7 +491,7 @@ struct BentFrame
 
 // The bend's pitch targets and the moving pan's gains of the next `count` frames (at most
 // bentAhead), which depend on nothing else a frame computes: worked out ahead, the gains four frames
-// and the targets two frames at a time in SSE2 lanes, so that their long chains of dependent steps
+// and the targets two frames at a time in lanes, so that their long chains of dependent steps
 // do not lengthen each frame's. Advances the bend and pitch-ratio state to the last of them; the
 // frames take the pans and gains as they render.
 [[gnu::always_inline]] inline void prepareBentFrames (Running& s, const SpanSettings& pad,
@@ -514,7 +511,7 @@ struct BentFrame
     }
 
     const bool settled =
-        panSettled (_mm_set1_ps (s.pan), _mm_set1_ps (s.panOfGains), _mm_set1_ps (pad.pan), k);
+        panSettled (lanes::Floats (s.pan), lanes::Floats (s.panOfGains), lanes::Floats (pad.pan), k);
     if (settled)
     {
         std::fill_n (ahead.leftGains, count, s.leftGain);
@@ -522,27 +519,26 @@ struct BentFrame
     }
     // A smoothed pan stays between where it was and its target: when both lie from -1 to 1, so do
     // all the pans between.
-    const bool inRange = pangains::allInRange (_mm_setr_ps (s.pan, pad.pan, 0.0f, 0.0f));
+    const bool inRange = pangains::allInRange (lanes::Floats::of (s.pan, pad.pan, 0.0f, 0.0f));
     for (int i = 0; i < count && !settled; i += 4)
     {
-        __m128 left, right;
+        lanes::Floats left, right;
         if (inRange)
-            gainsOfFour.inRange (_mm_load_ps (ahead.pans + i), left, right);
+            gainsOfFour.inRange (lanes::Floats::load (ahead.pans + i), left, right);
         else
-            gainsOfFour (_mm_load_ps (ahead.pans + i), left, right);
-        _mm_store_ps (ahead.leftGains + i, left);
-        _mm_store_ps (ahead.rightGains + i, right);
+            gainsOfFour (lanes::Floats::load (ahead.pans + i), left, right);
+        left.store (ahead.leftGains + i);
+        right.store (ahead.rightGains + i);
     }
 
-    __m128d ratio = _mm_setzero_pd();
+    lanes::Doubles ratio;
     pitchratio::Exp2Lanes exp2Lanes;
     for (int i = 0; i < count; i += 2)
-        _mm_store_pd (ahead.targets + i,
-                      bentTargets (exp2Lanes, _mm_set1_pd (pad.semitones), _mm_load_pd (bends + i),
-                                   _mm_set1_pd (rateRatio), ratio));
+        bentTargets (exp2Lanes, pad.semitones, lanes::Doubles::load (bends + i), rateRatio, ratio)
+            .store (ahead.targets + i);
 
     alignas (16) double lastRatios[2];
-    _mm_store_pd (lastRatios, ratio);
+    ratio.store (lastRatios);
     s.pitchOfRatio = pad.pitch;
     s.fineOfRatio = pad.fine;
     s.bendOfRatio = bends[count - 1];
@@ -688,14 +684,14 @@ constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>(
 
 // A value of each of the four voices side by side, lane l holding voice l's.
 template <typename Of>
-[[gnu::always_inline]] inline __m128 floatsOf (Of of)
+[[gnu::always_inline]] inline lanes::Floats floatsOf (Of of)
 {
-    return _mm_set_ps (of (3), of (2), of (1), of (0));
+    return lanes::Floats::of (of (0), of (1), of (2), of (3));
 }
 template <typename Of>
-[[gnu::always_inline]] inline __m128d doublesOf (int first, Of of)
+[[gnu::always_inline]] inline lanes::Doubles doublesOf (int first, Of of)
 {
-    return _mm_set_pd (of (first + 1), of (first));
+    return lanes::Doubles::of (of (first), of (first + 1));
 }
 
 // bendsAhead for four voices side by side, into their lanes of `bends`. While every voice's bend
@@ -751,17 +747,18 @@ template <typename Of>
                 next = std::min (next, recomputedAt[l]);
         }
 
-        __m128d factors[2] = { _mm_load_pd (factor), _mm_load_pd (factor + 2) };
-        const __m128d decays[2] = { _mm_load_pd (decay), _mm_load_pd (decay + 2) };
-        const __m128d bendPairs[2] = { _mm_load_pd (bend), _mm_load_pd (bend + 2) };
+        using D = lanes::Doubles;
+        D factors[2] = { D::load (factor), D::load (factor + 2) };
+        const D decays[2] = { D::load (decay), D::load (decay + 2) };
+        const D bendPairs[2] = { D::load (bend), D::load (bend + 2) };
         for (; i < next; ++i)
             for (int pair = 0; pair < 2; ++pair)
             {
-                _mm_store_pd (bends[i] + 2 * pair, _mm_mul_pd (bendPairs[pair], factors[pair]));
-                factors[pair] = _mm_mul_pd (factors[pair], decays[pair]);
+                (bendPairs[pair] * factors[pair]).store (bends[i] + 2 * pair);
+                factors[pair] = factors[pair] * decays[pair];
             }
-        _mm_store_pd (factor, factors[0]);
-        _mm_store_pd (factor + 2, factors[1]);
+        factors[0].store (factor);
+        factors[1].store (factor + 2);
     }
 
     for (int l = 0; l < laneCount; ++l)
@@ -794,19 +791,19 @@ struct LaneFrames
     alignas (16) double bends[bentAhead][laneCount];
     laneBendsAhead (s, pads, k, count, bends);
 
-    __m128 pan = floatsOf ([&] (int l) { return s[l].pan; });
-    const __m128 targetPan = floatsOf ([&] (int l) { return pads[l]->pan; });
-    const __m128 smoothingF = _mm_set1_ps (k.smoothingF);
+    lanes::Floats pan = floatsOf ([&] (int l) { return s[l].pan; });
+    const lanes::Floats targetPan = floatsOf ([&] (int l) { return pads[l]->pan; });
+    const lanes::Floats smoothingF = k.smoothingF;
     const bool settled = panSettled (pan, floatsOf ([&] (int l) { return s[l].panOfGains; }), targetPan, k);
     if (settled)
     {
-        const __m128 left = floatsOf ([&] (int l) { return s[l].leftGain; });
-        const __m128 right = floatsOf ([&] (int l) { return s[l].rightGain; });
+        const lanes::Floats left = floatsOf ([&] (int l) { return s[l].leftGain; });
+        const lanes::Floats right = floatsOf ([&] (int l) { return s[l].rightGain; });
         for (int i = 0; i < count; ++i)
         {
-            _mm_store_ps (ahead.pans[i], pan);
-            _mm_store_ps (ahead.leftGains[i], left);
-            _mm_store_ps (ahead.rightGains[i], right);
+            pan.store (ahead.pans[i]);
+            left.store (ahead.leftGains[i]);
+            right.store (ahead.rightGains[i]);
         }
     }
     // As for one voice, the range of the pans where they start and end is the range of all.
@@ -814,31 +811,31 @@ struct LaneFrames
     for (int i = 0; i < count && !settled; ++i)
     {
         pan = smoothed (pan, targetPan, smoothingF);
-        _mm_store_ps (ahead.pans[i], pan);
-        __m128 left, right;
+        pan.store (ahead.pans[i]);
+        lanes::Floats left, right;
         if (inRange)
             gainsOfFour.inRange (pan, left, right);
         else
             gainsOfFour (pan, left, right);
-        _mm_store_ps (ahead.leftGains[i], left);
-        _mm_store_ps (ahead.rightGains[i], right);
+        left.store (ahead.leftGains[i]);
+        right.store (ahead.rightGains[i]);
     }
 
-    __m128d ratios[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
+    lanes::Doubles ratios[2];
     for (int pair = 0; pair < 2; ++pair)
     {
-        const __m128d semitones = doublesOf (2 * pair, [&] (int l) { return pads[l]->semitones; });
-        const __m128d rateRatios = doublesOf (2 * pair, [&] (int l) { return voice[l].rateRatio; });
+        const lanes::Doubles semitones = doublesOf (2 * pair, [&] (int l) { return pads[l]->semitones; });
+        const lanes::Doubles rateRatios = doublesOf (2 * pair, [&] (int l) { return voice[l].rateRatio; });
         pitchratio::Exp2Lanes exp2Lanes;
         for (int i = 0; i < count; ++i)
-            _mm_store_pd (ahead.targets[i] + 2 * pair,
-                          bentTargets (exp2Lanes, semitones, _mm_load_pd (bends[i] + 2 * pair), rateRatios,
-                                       ratios[pair]));
+            bentTargets (exp2Lanes, semitones, lanes::Doubles::load (bends[i] + 2 * pair), rateRatios,
+                         ratios[pair])
+                .store (ahead.targets[i] + 2 * pair);
     }
 
     alignas (16) double lastRatios[laneCount];
-    _mm_store_pd (lastRatios, ratios[0]);
-    _mm_store_pd (lastRatios + 2, ratios[1]);
+    ratios[0].store (lastRatios);
+    ratios[1].store (lastRatios + 2);
     for (int l = 0; l < laneCount; ++l)
     {
         s[l].pitchOfRatio = pads[l]->pitch;
@@ -850,12 +847,12 @@ struct LaneFrames
 
 // Step 6 for four voices: lane l interpolates between frames before[l] and before[l] + 1 of
 // channels[l].
-[[gnu::always_inline]] inline __m128 interpolateSideBySide (const float* const* channels,
-                                                            const int32_t* before, __m128 fraction)
+[[gnu::always_inline]] inline lanes::Floats
+interpolateSideBySide (const float* const* channels, const int32_t* before, lanes::Floats fraction)
 {
-    __m128 first, second;
-    framepairs::readFour (channels[0] + before[0], channels[1] + before[1], channels[2] + before[2],
-                          channels[3] + before[3], first, second);
+    lanes::Floats first, second;
+    lanes::loadPairs (channels[0] + before[0], channels[1] + before[1], channels[2] + before[2],
+                      channels[3] + before[3], first, second);
     return interpolate (first, second, fraction);
 }
 
@@ -887,53 +884,52 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
     const auto low = [&] (int l) { return s[l].increment > 0.0 ? voice[l].start : voice[l].loopStart; };
     const auto high = [&] (int l)
     { return std::min (s[l].increment > 0.0 ? voice[l].loopEnd : voice[l].end, (double)voice[l].lastFrame); };
-    const __m128d lows[2] = { doublesOf (0, low), doublesOf (2, low) };
-    const __m128d highs[2] = { doublesOf (0, high), doublesOf (2, high) };
-    __m128d position[2] = { doublesOf (0, [&] (int l) { return s[l].position; }),
-                            doublesOf (2, [&] (int l) { return s[l].position; }) };
-    __m128d increment[2] = { doublesOf (0, [&] (int l) { return s[l].increment; }),
-                             doublesOf (2, [&] (int l) { return s[l].increment; }) };
+    using D = lanes::Doubles;
+    using F = lanes::Floats;
+    const D lows[2] = { doublesOf (0, low), doublesOf (2, low) };
+    const D highs[2] = { doublesOf (0, high), doublesOf (2, high) };
+    D position[2] = { doublesOf (0, [&] (int l) { return s[l].position; }),
+                      doublesOf (2, [&] (int l) { return s[l].position; }) };
+    D increment[2] = { doublesOf (0, [&] (int l) { return s[l].increment; }),
+                       doublesOf (2, [&] (int l) { return s[l].increment; }) };
     // The increments keep their signs here (nothing folds): the targets take them by two steps.
-    const __m128d signs[2] = { _mm_and_pd (increment[0], _mm_set1_pd (-0.0)),
-                               _mm_and_pd (increment[1], _mm_set1_pd (-0.0)) };
+    const D signs[2] = { lanes::bitAnd (increment[0], -0.0), lanes::bitAnd (increment[1], -0.0) };
 
-    __m128 gain = floatsOf ([&] (int l) { return s[l].gain; });
-    const __m128 targetGain = floatsOf ([&] (int l) { return pads[l]->targetGain; });
-    const __m128 sustain = floatsOf ([&] (int l) { return pads[l]->sustain; });
-    const __m128 silent = _mm_castsi128_ps (_mm_set_epi32 (-(int)pads[3]->silent, -(int)pads[2]->silent,
-                                                           -(int)pads[1]->silent, -(int)pads[0]->silent));
-    const __m128 a1 = floatsOf ([&] (int l) { return voice[l].a1; });
-    const __m128 a2 = floatsOf ([&] (int l) { return voice[l].a2; });
-    const __m128 a3 = floatsOf ([&] (int l) { return voice[l].a3; });
-    __m128 ic1Left = floatsOf ([&] (int l) { return s[l].ic1Left; });
-    __m128 ic2Left = floatsOf ([&] (int l) { return s[l].ic2Left; });
-    __m128 ic1Right = floatsOf ([&] (int l) { return s[l].ic1Right; });
-    __m128 ic2Right = floatsOf ([&] (int l) { return s[l].ic2Right; });
-    const __m128 smoothingF = _mm_set1_ps (k.smoothingF);
-    const __m128d smoothing = _mm_set1_pd (k.smoothing);
+    F gain = floatsOf ([&] (int l) { return s[l].gain; });
+    const F targetGain = floatsOf ([&] (int l) { return pads[l]->targetGain; });
+    const F sustain = floatsOf ([&] (int l) { return pads[l]->sustain; });
+    const F silent = lanes::maskOf (pads[0]->silent, pads[1]->silent, pads[2]->silent, pads[3]->silent);
+    const F a1 = floatsOf ([&] (int l) { return voice[l].a1; });
+    const F a2 = floatsOf ([&] (int l) { return voice[l].a2; });
+    const F a3 = floatsOf ([&] (int l) { return voice[l].a3; });
+    F ic1Left = floatsOf ([&] (int l) { return s[l].ic1Left; });
+    F ic2Left = floatsOf ([&] (int l) { return s[l].ic2Left; });
+    F ic1Right = floatsOf ([&] (int l) { return s[l].ic1Right; });
+    F ic2Right = floatsOf ([&] (int l) { return s[l].ic2Right; });
+    const F smoothingF = k.smoothingF;
+    const D smoothing = k.smoothing;
 
     int n = from;
     for (; n < last; ++n)
     {
-        const __m128d inside0 =
-            _mm_and_pd (_mm_cmple_pd (lows[0], position[0]), _mm_cmplt_pd (position[0], highs[0]));
-        const __m128d inside1 =
-            _mm_and_pd (_mm_cmple_pd (lows[1], position[1]), _mm_cmplt_pd (position[1], highs[1]));
-        if (_mm_movemask_pd (_mm_and_pd (inside0, inside1)) != 3)
+        const D inside0 =
+            lanes::bitAnd (lanes::lessOrEqual (lows[0], position[0]), lanes::less (position[0], highs[0]));
+        const D inside1 =
+            lanes::bitAnd (lanes::lessOrEqual (lows[1], position[1]), lanes::less (position[1], highs[1]));
+        if (!lanes::allSet (lanes::bitAnd (inside0, inside1)))
             break;
 
         // Inside the region and before its last frame, the frame index needs no clamping and the
         // next frame follows it.
-        const __m128i whole0 = _mm_cvttpd_epi32 (position[0]);
-        const __m128i whole1 = _mm_cvttpd_epi32 (position[1]);
-        const __m128 fraction =
-            _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (position[0], _mm_cvtepi32_pd (whole0))),
-                           _mm_cvtpd_ps (_mm_sub_pd (position[1], _mm_cvtepi32_pd (whole1))));
+        const lanes::Ints whole0 = lanes::truncate (position[0]);
+        const lanes::Ints whole1 = lanes::truncate (position[1]);
+        const F fraction = lanes::toFloats (position[0] - lanes::toDoubles (whole0),
+                                            position[1] - lanes::toDoubles (whole1));
         alignas (16) int32_t before[laneCount];
-        _mm_store_si128 ((__m128i*)before, _mm_unpacklo_epi64 (whole0, whole1));
+        lanes::joinFirstTwo (whole0, whole1).store (before);
 
-        __m128 xLeft = interpolateSideBySide (leftChannels, before, fraction);
-        __m128 xRight = xLeft;
+        F xLeft = interpolateSideBySide (leftChannels, before, fraction);
+        F xRight = xLeft;
         if constexpr (stereo)
             xRight = interpolateSideBySide (rightChannels, before, fraction);
         if constexpr (filtered)
@@ -946,16 +942,14 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         }
 
         gain = smoothed (gain, targetGain, smoothingF);
-        const __m128 amplitude = _mm_andnot_ps (silent, gain * sustain);
-        const __m128 leftGain = _mm_load_ps (ahead.leftGains[n]);
-        const __m128 rightGain = _mm_load_ps (ahead.rightGains[n]);
-        _mm_store_ps (left[n], xLeft * amplitude * leftGain);
-        _mm_store_ps (right[n], xRight * amplitude * rightGain);
+        const F amplitude = lanes::andNot (silent, gain * sustain);
+        (xLeft * amplitude * F::load (ahead.leftGains[n])).store (left[n]);
+        (xRight * amplitude * F::load (ahead.rightGains[n])).store (right[n]);
 
         for (int pair = 0; pair < 2; ++pair)
         {
-            const __m128d target = _mm_load_pd (ahead.targets[n] + 2 * pair);
-            const __m128d signedTarget = _mm_or_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), target), signs[pair]);
+            const D target = D::load (ahead.targets[n] + 2 * pair);
+            const D signedTarget = lanes::bitOr (lanes::andNot (-0.0, target), signs[pair]);
             increment[pair] = smoothed (increment[pair], signedTarget, smoothing);
             position[pair] = position[pair] + increment[pair];
         }
@@ -968,15 +962,15 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
     alignas (16) double positions[laneCount], increments[laneCount];
     alignas (16) float gains[laneCount], ic1Lefts[laneCount], ic2Lefts[laneCount], ic1Rights[laneCount],
         ic2Rights[laneCount];
-    _mm_store_pd (positions, position[0]);
-    _mm_store_pd (positions + 2, position[1]);
-    _mm_store_pd (increments, increment[0]);
-    _mm_store_pd (increments + 2, increment[1]);
-    _mm_store_ps (gains, gain);
-    _mm_store_ps (ic1Lefts, ic1Left);
-    _mm_store_ps (ic2Lefts, ic2Left);
-    _mm_store_ps (ic1Rights, filtered && !stereo ? ic1Left : ic1Right);
-    _mm_store_ps (ic2Rights, filtered && !stereo ? ic2Left : ic2Right);
+    position[0].store (positions);
+    position[1].store (positions + 2);
+    increment[0].store (increments);
+    increment[1].store (increments + 2);
+    gain.store (gains);
+    ic1Left.store (ic1Lefts);
+    ic2Left.store (ic2Lefts);
+    (filtered && !stereo ? ic1Left : ic1Right).store (ic1Rights);
+    (filtered && !stereo ? ic2Left : ic2Right).store (ic2Rights);
     for (int l = 0; l < laneCount; ++l)
     {
         s[l].position = positions[l];
@@ -1060,13 +1054,13 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
     for (int i = 0; i < frames; i += 4)
         for (auto [rows, out] : { std::pair (left, lefts), std::pair (right, rights) })
         {
-            __m128 a = _mm_load_ps (rows[i]), b = _mm_load_ps (rows[i + 1]), c = _mm_load_ps (rows[i + 2]),
-                   d = _mm_load_ps (rows[i + 3]);
-            _MM_TRANSPOSE4_PS (a, b, c, d);
-            _mm_store_ps (out[0] + i, a);
-            _mm_store_ps (out[1] + i, b);
-            _mm_store_ps (out[2] + i, c);
-            _mm_store_ps (out[3] + i, d);
+            auto a = lanes::Floats::load (rows[i]), b = lanes::Floats::load (rows[i + 1]),
+                 c = lanes::Floats::load (rows[i + 2]), d = lanes::Floats::load (rows[i + 3]);
+            lanes::transpose (a, b, c, d);
+            a.store (out[0] + i);
+            b.store (out[1] + i);
+            c.store (out[2] + i);
+            d.store (out[3] + i);
         }
 }
 
@@ -1148,8 +1142,8 @@ void renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
         }
         for (int i = 0; i < frames; i += 4)
         {
-            _mm_store_ps (left + i, _mm_load_ps (left + i) + _mm_load_ps (rowsLeft[v] + i));
-            _mm_store_ps (right + i, _mm_load_ps (right + i) + _mm_load_ps (rowsRight[v] + i));
+            (lanes::Floats::load (left + i) + lanes::Floats::load (rowsLeft[v] + i)).store (left + i);
+            (lanes::Floats::load (right + i) + lanes::Floats::load (rowsRight[v] + i)).store (right + i);
         }
     }
 }
