@@ -40,8 +40,7 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         if (!s[l].active || s[l].envelopeStage != 2 || s[l].releaseRequested ||
             !(s[l].increment > 0.0 || s[l].increment < 0.0))
             return 0;
-        if (s[l].gateCountdown >= 0)
-            last = std::min (last, from + s[l].gateCountdown - 1);
+        last = s[l].lastBeforeGate (from, last);
     }
 
     // Where the read position may be for the frame to fold nothing: from the region's start to the
@@ -151,10 +150,7 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         s[l].pan = s[l].panOfGains = ahead.pans[n - 1][l];
         s[l].leftGain = ahead.leftGains[n - 1][l];
         s[l].rightGain = ahead.rightGains[n - 1][l];
-        if (s[l].gateCountdown >= 0)
-            s[l].gateCountdown -= rendered;
-        s[l].samplesPlayed = (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(),
-                                                         (int64_t)s[l].samplesPlayed + rendered);
+        s[l].countFrames (rendered);
         // The end of the last frame, which the next frame's bounds left out.
         reenterLoop (s[l], voice[l]);
     }

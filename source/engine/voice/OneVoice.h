@@ -22,7 +22,7 @@ template <bool looping, bool filtered, bool stereo>
                                                 float* __restrict right, int frame, int frames)
 {
     const int first = frame;
-    const int last = s.gateCountdown < 0 ? frames : std::min (frames, frame + s.gateCountdown - 1);
+    const int last = s.lastBeforeGate (frame, frames);
     const float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
     const double fadeFrom = std::abs (s.increment) * k.fadeFrames * (1.0 + 1.0e-9);
 
@@ -53,11 +53,7 @@ template <bool looping, bool filtered, bool stereo>
             reenterLoop (s, voice);
     }
 
-    const int rendered = frame - first;
-    if (s.gateCountdown >= 0)
-        s.gateCountdown -= rendered;
-    s.samplesPlayed =
-        (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(), (int64_t)s.samplesPlayed + rendered);
+    s.countFrames (frame - first);
     return frame;
 }
 

@@ -6,7 +6,9 @@
 // added to the voice's rendering is added here once.
 
 #include "../Processor.h"
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
@@ -18,48 +20,35 @@ using Voice = TessaroProcessor::Voice;
 using Pad = TessaroProcessor::Pad;
 
 // The per-frame state of one voice, held in locals while it renders a span of frames, so that it
-// can stay in registers.
+// can stay in registers. eachField lists its fields with the voice's once, for loading and storing.
 struct Running
 {
     explicit Running (const Voice& v)
-        : position (v.position), increment (v.increment), pitchRatio (v.pitchRatio),
-          bendOfRatio (v.bendOfRatio), bendDecay (v.bendDecay), bendFactor (v.bendFactor), gain (v.gain),
-          pan (v.pan), envelopeLevel (v.envelopeLevel), releaseStep (v.releaseStep), ic1Left (v.ic1[0]),
-          ic1Right (v.ic1[1]), ic2Left (v.ic2[0]), ic2Right (v.ic2[1]), panOfGains (v.panOfGains),
-          leftGain (v.leftGain), rightGain (v.rightGain), pitchOfRatio (v.pitchOfRatio),
-          fineOfRatio (v.fineOfRatio), bendTimeOfDecay (v.bendTimeOfDecay), envelopeStage (v.envelopeStage),
-          gateCountdown (v.gateCountdown), samplesPlayed (v.samplesPlayed), active (v.active),
-          releaseRequested (v.releaseRequested)
     {
+        eachField (*this, v, [] (auto& here, const auto& stored) { here = stored; });
     }
 
     void storeInto (Voice& v) const
     {
-        v.position = position;
-        v.increment = increment;
-        v.pitchRatio = pitchRatio;
-        v.bendOfRatio = bendOfRatio;
-        v.bendDecay = bendDecay;
-        v.bendFactor = bendFactor;
-        v.gain = gain;
-        v.pan = pan;
-        v.envelopeLevel = envelopeLevel;
-        v.releaseStep = releaseStep;
-        v.ic1[0] = ic1Left;
-        v.ic1[1] = ic1Right;
-        v.ic2[0] = ic2Left;
-        v.ic2[1] = ic2Right;
-        v.panOfGains = panOfGains;
-        v.leftGain = leftGain;
-        v.rightGain = rightGain;
-        v.pitchOfRatio = pitchOfRatio;
-        v.fineOfRatio = fineOfRatio;
-        v.bendTimeOfDecay = bendTimeOfDecay;
-        v.envelopeStage = envelopeStage;
-        v.gateCountdown = gateCountdown;
-        v.samplesPlayed = samplesPlayed;
-        v.active = active;
-        v.releaseRequested = releaseRequested;
+        eachField (*this, v, [] (const auto& here, auto& stored) { stored = here; });
+    }
+
+    // The last frame before `to` that a run leaving out the gate's step may render from `from`:
+    // the frame before the one whose gate step asks for the release.
+    int lastBeforeGate (int from, int to) const
+    {
+        return gateCountdown < 0 ? to : std::min (to, from + gateCountdown - 1);
+    }
+
+    // The bookkeeping of `frames` frames rendered without their own: the gate's countdown, and the
+    // frames played, which saturate rather than overflow, so a voice looping for many hours keeps
+    // folding.
+    void countFrames (int frames)
+    {
+        if (gateCountdown >= 0)
+            gateCountdown -= frames;
+        samplesPlayed =
+            (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(), (int64_t)samplesPlayed + frames);
     }
 
     double position, increment, pitchRatio, bendOfRatio, bendDecay, bendFactor;
@@ -68,6 +57,37 @@ struct Running
     float panOfGains, leftGain, rightGain, pitchOfRatio, fineOfRatio, bendTimeOfDecay;
     int32_t envelopeStage, gateCountdown, samplesPlayed;
     bool active, releaseRequested;
+
+private:
+    template <typename Here, typename Stored, typename Copy>
+    static void eachField (Here& s, Stored& v, Copy copy)
+    {
+        copy (s.position, v.position);
+        copy (s.increment, v.increment);
+        copy (s.pitchRatio, v.pitchRatio);
+        copy (s.bendOfRatio, v.bendOfRatio);
+        copy (s.bendDecay, v.bendDecay);
+        copy (s.bendFactor, v.bendFactor);
+        copy (s.gain, v.gain);
+        copy (s.pan, v.pan);
+        copy (s.envelopeLevel, v.envelopeLevel);
+        copy (s.releaseStep, v.releaseStep);
+        copy (s.ic1Left, v.ic1[0]);
+        copy (s.ic1Right, v.ic1[1]);
+        copy (s.ic2Left, v.ic2[0]);
+        copy (s.ic2Right, v.ic2[1]);
+        copy (s.panOfGains, v.panOfGains);
+        copy (s.leftGain, v.leftGain);
+        copy (s.rightGain, v.rightGain);
+        copy (s.pitchOfRatio, v.pitchOfRatio);
+        copy (s.fineOfRatio, v.fineOfRatio);
+        copy (s.bendTimeOfDecay, v.bendTimeOfDecay);
+        copy (s.envelopeStage, v.envelopeStage);
+        copy (s.gateCountdown, v.gateCountdown);
+        copy (s.samplesPlayed, v.samplesPlayed);
+        copy (s.active, v.active);
+        copy (s.releaseRequested, v.releaseRequested);
+    }
 };
 
 // What stays fixed while a voice renders a span, copied out of the voice so that it can stay in
