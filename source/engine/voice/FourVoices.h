@@ -37,19 +37,17 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
     int last = to;
     for (int l = 0; l < laneCount; ++l)
     {
-        if (!s[l].active || s[l].envelopeStage != 2 || s[l].releaseRequested ||
-            !(s[l].increment > 0.0 || s[l].increment < 0.0))
+        if (!s[l].active || !holdsSustain (s[l]) || !(s[l].increment > 0.0 || s[l].increment < 0.0))
             return 0;
         last = s[l].lastBeforeGate (from, last);
     }
 
-    // Where the read position may be for the frame to fold nothing: from the region's start to the
-    // loop's end moving forwards, from the loop's start to the region's end moving backwards. The
-    // region's last frame, whose following frame is itself, is left to renderFrame, so that the
-    // two frames interpolated here always lie side by side.
-    const auto low = [&] (int l) { return s[l].increment > 0.0 ? voice[l].start : voice[l].loopStart; };
+    // Where the read position may be for the frame to fold nothing. The region's last frame, whose
+    // following frame is itself, is left to renderFrame, so that the two frames interpolated here
+    // always lie side by side.
+    const auto low = [&] (int l) { return foldFreeLow (s[l], voice[l]); };
     const auto high = [&] (int l)
-    { return std::min (s[l].increment > 0.0 ? voice[l].loopEnd : voice[l].end, (double)voice[l].lastFrame); };
+    { return std::min (foldFreeHigh (s[l], voice[l]), (double)voice[l].lastFrame); };
     using D = lanes::Doubles;
     using F = lanes::Floats;
     const D lows[2] = { doublesOf (0, low), doublesOf (2, low) };

@@ -26,16 +26,15 @@ template <bool looping, bool filtered, bool stereo>
     const float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
     const double fadeFrom = std::abs (s.increment) * k.fadeFrames * (1.0 + 1.0e-9);
 
+    // At rest the increment stands, and with it a loop's fold-free part.
+    const double low = looping ? foldFreeLow (s, voice) : voice.start;
+    const double high = looping ? foldFreeHigh (s, voice) : voice.end;
+
     for (; frame < last; ++frame)
     {
-        if (s.position < voice.start || s.position >= voice.end)
+        if (!(low <= s.position && s.position < high))
             break;
-        if constexpr (looping)
-        {
-            if (s.increment > 0.0 ? s.position >= voice.loopEnd : s.position < voice.loopStart)
-                break;
-        }
-        else
+        if constexpr (!looping)
         {
             const double remaining =
                 s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;

@@ -14,12 +14,31 @@ namespace kernel
 {
 namespace
 {
+// The envelope holds the sustain level and no release has been asked for: the envelope's step would
+// set the level it has. The first condition of every run that leaves steps out.
+[[gnu::always_inline]] inline bool holdsSustain (const Running& s)
+{
+    return s.envelopeStage == 2 && !s.releaseRequested;
+}
+
+// Where a looping voice's read position may lie for its frame to fold nothing, [low, high): from the
+// region's start to the loop's end moving forwards, from the loop's start to the region's end moving
+// backwards (and standing still).
+[[gnu::always_inline]] inline double foldFreeLow (const Running& s, const Fixed& voice)
+{
+    return s.increment > 0.0 ? voice.start : voice.loopStart;
+}
+[[gnu::always_inline]] inline double foldFreeHigh (const Running& s, const Fixed& voice)
+{
+    return s.increment > 0.0 ? voice.loopEnd : voice.end;
+}
+
 // Whether a frame would change nothing of the voice but its read position and filter: the
 // envelope holds the sustain level, gain, pan and increment sit exactly on their targets (a
 // smoothing step leaves them as they are), and no release has been asked for.
 inline bool atRest (const Running& s, const SpanSettings& pad, const SpanConstants& k, double target)
 {
-    return s.envelopeStage == 2 && !s.releaseRequested && s.envelopeLevel == pad.sustain &&
+    return holdsSustain (s) && s.envelopeLevel == pad.sustain &&
            s.gain + (pad.targetGain - s.gain) * k.smoothingF == s.gain &&
            s.pan + (pad.pan - s.pan) * k.smoothingF == s.pan && s.pan == s.panOfGains &&
            s.increment + (std::copysign (target, s.increment) - s.increment) * k.smoothing == s.increment;
