@@ -54,12 +54,20 @@ namespace
 [[gnu::always_inline]] inline void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
 {
     const double loopLength = voice.loopEnd - voice.loopStart;
-    if (pingPong)
-        turnIntoLoop (s, voice);
-    else if (s.increment > 0.0 && s.position >= voice.loopEnd)
-        s.position = voice.loopStart + std::fmod (s.position - voice.loopStart, loopLength);
+    if (s.increment > 0.0 && s.position >= voice.loopEnd)
+    {
+        if (pingPong)
+            turnIntoLoop (s, voice);
+        else
+            s.position = voice.loopStart + std::fmod (s.position - voice.loopStart, loopLength);
+    }
     else if (s.increment < 0.0 && s.position < voice.loopStart)
-        s.position = voice.loopEnd - 1.0 - std::fmod (voice.loopStart - s.position, loopLength);
+    {
+        if (pingPong)
+            turnIntoLoop (s, voice);
+        else
+            s.position = voice.loopEnd - 1.0 - std::fmod (voice.loopStart - s.position, loopLength);
+    }
 
     if (s.position < voice.start)
         s.position = voice.start;
