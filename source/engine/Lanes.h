@@ -27,9 +27,9 @@
 #endif
 
 #if defined(__GNUC__)
-    #define LANES_INLINE inline __attribute__ ((always_inline))
+#define LANES_INLINE inline __attribute__ ((always_inline))
 #else
-    #define LANES_INLINE inline
+#define LANES_INLINE inline
 #endif
 
 namespace lanes
