@@ -1,13 +1,14 @@
 #pragma once
 
+#include "Lanes.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <emmintrin.h>
 
 // Constant-power pan: the left and right gains cos and sin of the angle (pan + 1) pi / 4, in single
 // precision. A smoothed pan moves on every frame, so the pair is worked out in double-precision
-// SSE2 lanes instead of by the library's sincosf: the angle is split into a point of a table of 64
+// lanes instead of by the library's sincosf: the angle is split into a point of a table of 64
 // steps over the quarter turn and a remainder below pi / 256, whose sine and cosine short series
 // give to well below a float's rounding; the result is the float nearest the true value.
 namespace pangains
@@ -39,120 +40,108 @@ struct Table
 inline const Table table;
 
 // The float angles (pan + 1) pi / 4 of four pans.
-inline __m128 anglesOf (__m128 pans)
+inline lanes::Floats anglesOf (lanes::Floats pans)
 {
-    return _mm_mul_ps (_mm_add_ps (pans, _mm_set1_ps (1.0f)), _mm_set1_ps (3.14159265358979323846f / 4.0f));
+    return (pans + lanes::Floats (1.0f)) * lanes::Floats (3.14159265358979323846f / 4.0f);
 }
 
 // Whether every one of four pans lies from -1 to 1, where the table serves their angles.
-inline bool allInRange (__m128 pans)
+inline bool allInRange (lanes::Floats pans)
 {
-    const __m128 inRange =
-        _mm_and_ps (_mm_cmpge_ps (pans, _mm_set1_ps (-1.0f)), _mm_cmple_ps (pans, _mm_set1_ps (1.0f)));
-    return _mm_movemask_ps (inRange) == 15;
+    return lanes::allSet (
+        lanes::bitAnd (lanes::greaterOrEqual (pans, -1.0f), lanes::lessOrEqual (pans, 1.0f)));
 }
 
 // The table point nearest each of four angles of the quarter turn, worked out in float from the
 // angle alone, so that an angle always takes the same point (and so its gains the same bits). Any
 // angle, even one outside the quarter turn, gives a point of the table.
-inline __m128i pointsOf (__m128 angles)
+inline lanes::Ints pointsOf (lanes::Floats angles)
 {
-    const __m128 scaled = _mm_add_ps (
-        _mm_mul_ps (angles, _mm_set1_ps ((float)(2.0 * steps / 3.14159265358979323846))), _mm_set1_ps (0.5f));
-    return _mm_cvttps_epi32 (_mm_max_ps (_mm_min_ps (scaled, _mm_set1_ps ((float)steps)), _mm_setzero_ps()));
+    const lanes::Floats scaled =
+        angles * lanes::Floats ((float)(2.0 * steps / 3.14159265358979323846)) + lanes::Floats (0.5f);
+    return lanes::truncate (lanes::max (lanes::min (scaled, (float)steps), 0.0f));
 }
 
 // The cosines and sines of two table points side by side.
 struct PointPair
 {
     PointPair (int first, int second)
-        : cosine (_mm_set_pd (table.cosine[(size_t)second], table.cosine[(size_t)first])),
-          sine (_mm_set_pd (table.sine[(size_t)second], table.sine[(size_t)first]))
+        : cosine (lanes::Doubles::of (table.cosine[(size_t)first], table.cosine[(size_t)second])),
+          sine (lanes::Doubles::of (table.sine[(size_t)first], table.sine[(size_t)second]))
     {
     }
 
-    __m128d cosine, sine;
+    lanes::Doubles cosine, sine;
 };
 
 // cos and sin of two angles a + d near the points a, from the distances d in double-precision
-// lanes, rounded to float (in the low two lanes of each result).
-inline void gainsNear (__m128d d, const PointPair& a, __m128& left, __m128& right)
+// lanes, rounded to float (in the first two lanes of each result).
+inline void gainsNear (lanes::Doubles d, const PointPair& a, lanes::Floats& left, lanes::Floats& right)
 {
-    const __m128d d2 = _mm_mul_pd (d, d);
+    using D = lanes::Doubles;
+    const D d2 = d * d;
     // cos d - 1 and sin d: the next terms (d^8 / 8!, d^7 / 7!) lie below 1e-17.
-    const __m128d cosMinusOne = _mm_mul_pd (
-        d2, _mm_add_pd (_mm_set1_pd (-0.5),
-                        _mm_mul_pd (d2, _mm_sub_pd (_mm_set1_pd (1.0 / 24.0),
-                                                    _mm_mul_pd (d2, _mm_set1_pd (1.0 / 720.0))))));
-    const __m128d sine = _mm_add_pd (
-        d, _mm_mul_pd (_mm_mul_pd (d, d2),
-                       _mm_add_pd (_mm_set1_pd (-1.0 / 6.0), _mm_mul_pd (d2, _mm_set1_pd (1.0 / 120.0)))));
+    const D cosMinusOne = d2 * (D (-0.5) + d2 * (D (1.0 / 24.0) - d2 * D (1.0 / 720.0)));
+    const D sine = d + (d * d2) * (D (-1.0 / 6.0) + d2 * D (1.0 / 120.0));
 
     // cos and sin of a + d: cos a + (cos a (cos d - 1) - sin a sin d) and sin a + (sin a (cos d - 1) +
     // cos a sin d), the small correction last; each lane one angle.
-    const __m128d cosine =
-        _mm_add_pd (a.cosine, _mm_sub_pd (_mm_mul_pd (a.cosine, cosMinusOne), _mm_mul_pd (a.sine, sine)));
-    const __m128d sineOfSum =
-        _mm_add_pd (a.sine, _mm_add_pd (_mm_mul_pd (a.sine, cosMinusOne), _mm_mul_pd (a.cosine, sine)));
-    left = _mm_cvtpd_ps (cosine);
-    right = _mm_cvtpd_ps (sineOfSum);
+    const D cosine = a.cosine + (a.cosine * cosMinusOne - a.sine * sine);
+    const D sineOfSum = a.sine + (a.sine * cosMinusOne + a.cosine * sine);
+    left = lanes::toFloats (cosine);
+    right = lanes::toFloats (sineOfSum);
 }
 
 // The gains of four in-range pans from the distances of their angles from the points serving them,
 // two pairs.
-inline void gainsNear (__m128 distances, const PointPair* points, __m128& left, __m128& right)
+inline void gainsNear (lanes::Floats distances, const PointPair* points, lanes::Floats& left,
+                       lanes::Floats& right)
 {
-    __m128 lowLeft, lowRight, highLeft, highRight;
-    gainsNear (_mm_cvtps_pd (distances), points[0], lowLeft, lowRight);
-    gainsNear (_mm_cvtps_pd (_mm_movehl_ps (distances, distances)), points[1], highLeft, highRight);
-    left = _mm_movelh_ps (lowLeft, highLeft);
-    right = _mm_movelh_ps (lowRight, highRight);
-}
-
-// The angles of four table points.
-inline __m128 anglesAt (const int32_t* points)
-{
-    const auto at = [&] (int n) { return table.angle[(size_t)points[n]]; };
-    return _mm_set_ps (at (3), at (2), at (1), at (0));
+    lanes::Floats lowLeft, lowRight, highLeft, highRight;
+    gainsNear (lanes::lowToDoubles (distances), points[0], lowLeft, lowRight);
+    gainsNear (lanes::highToDoubles (distances), points[1], highLeft, highRight);
+    left = lanes::joinFirstTwo (lowLeft, highLeft);
+    right = lanes::joinFirstTwo (lowRight, highRight);
 }
 
 // The points of four angles, as two pairs, and their angles.
-inline __m128 loadPoints (__m128i indices, PointPair* points)
+inline lanes::Floats loadPoints (lanes::Ints indices, PointPair* points)
 {
     alignas (16) int32_t each[4];
-    _mm_store_si128 ((__m128i*)each, indices);
+    indices.store (each);
     points[0] = PointPair (each[0], each[1]);
     points[1] = PointPair (each[2], each[3]);
-    return anglesAt (each);
+    const auto at = [&] (int n) { return table.angle[(size_t)each[n]]; };
+    return lanes::Floats::of (at (0), at (1), at (2), at (3));
 }
 
 // The gains of one pan.
 inline void gains (float pan, float& left, float& right)
 {
-    const __m128 angle = anglesOf (_mm_set1_ps (pan));
+    const float angle = anglesOf (lanes::Floats (pan)).first();
     if (!(pan >= -1.0f && pan <= 1.0f))
     {
-        left = std::cos (_mm_cvtss_f32 (angle));
-        right = std::sin (_mm_cvtss_f32 (angle));
+        left = std::cos (angle);
+        right = std::sin (angle);
         return;
     }
-    const int point = _mm_cvtsi128_si32 (pointsOf (angle));
-    __m128 lefts, rights;
-    gainsNear (_mm_cvtps_pd (_mm_sub_ps (angle, _mm_set1_ps (table.angle[(size_t)point]))),
+    const int point = pointsOf (lanes::Floats (angle)).first();
+    lanes::Floats lefts, rights;
+    gainsNear (lanes::lowToDoubles (lanes::Floats (angle - table.angle[(size_t)point])),
                PointPair (point, point), lefts, rights);
-    left = _mm_cvtss_f32 (lefts);
-    right = _mm_cvtss_f32 (rights);
+    left = lefts.first();
+    right = rights.first();
 }
 
 // Each of four pans on its own, in range or not.
-inline void gainsOneByOne (__m128 pans, __m128& left, __m128& right)
+inline void gainsOneByOne (lanes::Floats pans, lanes::Floats& left, lanes::Floats& right)
 {
     alignas (16) float each[4], lefts[4], rights[4];
-    _mm_store_ps (each, pans);
+    pans.store (each);
     for (int n = 0; n < 4; ++n)
         gains (each[n], lefts[n], rights[n]);
-    left = _mm_load_ps (lefts);
-    right = _mm_load_ps (rights);
+    left = lanes::Floats::load (lefts);
+    right = lanes::Floats::load (rights);
 }
 
 // The gains of four pans side by side (four voices' pans at one frame, or four frames of one
@@ -163,7 +152,7 @@ inline void gainsOneByOne (__m128 pans, __m128& left, __m128& right)
 class GainsOfFour
 {
 public:
-    void operator() (__m128 pans, __m128& left, __m128& right)
+    void operator() (lanes::Floats pans, lanes::Floats& left, lanes::Floats& right)
     {
         if (!allInRange (pans))
             return gainsOneByOne (pans, left, right);
@@ -171,21 +160,21 @@ public:
     }
 
     // The same for pans known to lie from -1 to 1.
-    void inRange (__m128 pans, __m128& left, __m128& right)
+    void inRange (lanes::Floats pans, lanes::Floats& left, lanes::Floats& right)
     {
-        const __m128 angles = anglesOf (pans);
-        const __m128i indices = pointsOf (angles);
-        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (indices, loaded)) != 0xffff)
+        const lanes::Floats angles = anglesOf (pans);
+        const lanes::Ints indices = pointsOf (angles);
+        if (!lanes::sameBits (indices, loaded))
         {
             loaded = indices;
             pointAngles = loadPoints (indices, points);
         }
-        gainsNear (_mm_sub_ps (angles, pointAngles), points, left, right);
+        gainsNear (angles - pointAngles, points, left, right);
     }
 
 private:
-    __m128i loaded = _mm_setzero_si128();
-    __m128 pointAngles = _mm_setzero_ps();
+    lanes::Ints loaded;
+    lanes::Floats pointAngles;
     PointPair points[2] = { PointPair (0, 0), PointPair (0, 0) };
 };
 } // namespace pangains

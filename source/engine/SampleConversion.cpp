@@ -1,13 +1,12 @@
 #include "Processor.h"
 
 #include "../persistence/SampleReading.h"
-#include "FramePairs.h"
+#include "Lanes.h"
 #include "RegularFile.h"
 #include "SampleLimits.h"
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 
 namespace
 {
@@ -19,43 +18,42 @@ float sanitise (float value)
 }
 
 // sanitise on four values: a value times 0 is 0 only when the value is finite.
-__m128 sanitise (__m128 values)
+lanes::Floats sanitise (lanes::Floats values)
 {
-    const __m128 finite = _mm_cmpeq_ps (_mm_mul_ps (values, _mm_setzero_ps()), _mm_setzero_ps());
-    return _mm_and_ps (finite, _mm_max_ps (_mm_min_ps (values, _mm_set1_ps (1.0f)), _mm_set1_ps (-1.0f)));
+    const lanes::Floats finite = lanes::equal (values * lanes::Floats (0.0f), 0.0f);
+    return lanes::bitAnd (finite, lanes::max (lanes::min (values, 1.0f), -1.0f));
 }
 
 void sanitise (float* data, int count)
 {
     int i = 0;
     for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps (data + i, sanitise (_mm_loadu_ps (data + i)));
+        sanitise (lanes::Floats::loadUnaligned (data + i)).storeUnaligned (data + i);
     for (; i < count; ++i)
         data[i] = sanitise (data[i]);
 }
 
 // Four source values at four frame indices.
-__m128 gather (const float* in, const int* at)
+lanes::Floats gather (const float* in, const int* at)
 {
-    return _mm_set_ps (in[at[3]], in[at[2]], in[at[1]], in[at[0]]);
+    return lanes::Floats::of (in[at[0]], in[at[1]], in[at[2]], in[at[3]]);
 }
 
 // The 12-bit values of four interpolated frames: v = ((1 - f) a + f b) x 2048 rounded to the nearest
 // integer, halves away from zero (a zero keeps v's sign, as std::round gives it), / 2048, limited
 // to -1 .. 2047/2048. v - trunc (v) is exact, so its comparison with one half is too.
-__m128 twelveBit (__m128 f, __m128 a, __m128 b)
+lanes::Floats twelveBit (lanes::Floats f, lanes::Floats a, lanes::Floats b)
 {
-    const __m128 one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f), sign = _mm_set1_ps (-0.0f);
-    const __m128 v = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, f), a), _mm_mul_ps (f, b)),
-                                 _mm_set1_ps (2048.0f));
-    const __m128 whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
-    const __m128 rest = _mm_sub_ps (v, whole);
-    const __m128 up = _mm_and_ps (_mm_cmpge_ps (rest, half), one);
-    const __m128 down = _mm_and_ps (_mm_cmple_ps (rest, _mm_xor_ps (half, sign)), one);
-    const __m128 rounded = _mm_sub_ps (_mm_add_ps (whole, up), down);
-    const __m128 withSign = _mm_or_ps (_mm_andnot_ps (sign, rounded), _mm_and_ps (sign, v));
-    const __m128 q = _mm_mul_ps (withSign, _mm_set1_ps (1.0f / 2048.0f));
-    return _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (q, _mm_set1_ps (sampleLimits::twelveBitMax)));
+    const lanes::Floats one = 1.0f, half = 0.5f, sign = -0.0f;
+    const lanes::Floats v = ((one - f) * a + f * b) * lanes::Floats (2048.0f);
+    const lanes::Floats whole = lanes::toFloats (lanes::truncate (v));
+    const lanes::Floats rest = v - whole;
+    const lanes::Floats up = lanes::bitAnd (lanes::greaterOrEqual (rest, half), one);
+    const lanes::Floats down = lanes::bitAnd (lanes::lessOrEqual (rest, lanes::bitXor (half, sign)), one);
+    const lanes::Floats rounded = (whole + up) - down;
+    const lanes::Floats withSign = lanes::bitOr (lanes::andNot (sign, rounded), lanes::bitAnd (sign, v));
+    const lanes::Floats q = withSign * lanes::Floats (1.0f / 2048.0f);
+    return lanes::max (-1.0f, lanes::min (q, sampleLimits::twelveBitMax));
 }
 
 // Linear interpolation between neighbouring source frames, no anti-aliasing, then 12-bit
@@ -79,17 +77,17 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
         // product is exact, so p is the correctly rounded position, which k x (sourceRate /
         // targetRate) is not always; j = the integer part of p limited to the last frame; the next
         // frame limited to it too; f = p - j.
-        const __m128d lastFrame = _mm_set1_pd ((double)(sourceFrames - 1));
-        const __m128i lastIndex = _mm_set1_epi32 (sourceFrames - 1);
+        const lanes::Doubles lastFrame = (double)(sourceFrames - 1);
+        const lanes::Ints lastIndex = sourceFrames - 1;
         for (int i = 0; i < count; i += 2)
         {
-            const __m128d k = _mm_set_pd ((double)(first + i + 1), (double)(first + i));
-            const __m128d p = _mm_div_pd (_mm_mul_pd (k, _mm_set1_pd (sourceRate)), _mm_set1_pd (targetRate));
-            const __m128i j = _mm_cvttpd_epi32 (_mm_min_pd (p, lastFrame));
-            const __m128i next = _mm_add_epi32 (j, _mm_set1_epi32 (1));
-            _mm_storel_epi64 ((__m128i*)(below + i), j);
-            _mm_storel_epi64 ((__m128i*)(above + i), _mm_add_epi32 (next, _mm_cmpgt_epi32 (next, lastIndex)));
-            _mm_storel_pi ((__m64*)(fraction + i), _mm_cvtpd_ps (_mm_sub_pd (p, _mm_cvtepi32_pd (j))));
+            const auto k = lanes::Doubles::of ((double)(first + i), (double)(first + i + 1));
+            const lanes::Doubles p = (k * lanes::Doubles (sourceRate)) / lanes::Doubles (targetRate);
+            const lanes::Ints j = lanes::truncate (lanes::min (p, lastFrame));
+            const lanes::Ints next = j + lanes::Ints (1);
+            j.storeFirstTwo (below + i);
+            (next + lanes::greater (next, lastIndex)).storeFirstTwo (above + i);
+            lanes::toFloats (p - lanes::toDoubles (j)).storeFirstTwo (fraction + i);
         }
         // The last run's tail reads frame 0 with no weight; those values are not stored.
         for (int i = count; i < (count + 3) / 4 * 4; ++i)
@@ -106,16 +104,16 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
             // While the next frame follows each one, a load reads both.
             for (; i + 4 <= count && above[i + 3] == below[i + 3] + 1; i += 4)
             {
-                __m128 a, b;
-                framepairs::readFour (in + below[i], in + below[i + 1], in + below[i + 2], in + below[i + 3],
-                                      a, b);
-                _mm_storeu_ps (out + i, twelveBit (_mm_load_ps (fraction + i), a, b));
+                lanes::Floats a, b;
+                lanes::loadPairs (in + below[i], in + below[i + 1], in + below[i + 2], in + below[i + 3], a,
+                                  b);
+                twelveBit (lanes::Floats::load (fraction + i), a, b).storeUnaligned (out + i);
             }
             for (; i < count; i += 4)
             {
                 alignas (16) float values[4];
-                _mm_store_ps (values, twelveBit (_mm_load_ps (fraction + i), gather (in, below + i),
-                                                 gather (in, above + i)));
+                twelveBit (lanes::Floats::load (fraction + i), gather (in, below + i), gather (in, above + i))
+                    .store (values);
                 std::copy_n (values, std::min (4, count - i), out + i);
             }
         }

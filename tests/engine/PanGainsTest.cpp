@@ -64,11 +64,11 @@ TEST (PanGains, FourPansAtOnceGiveEachItsOwnGains)
     {
         alignas (16) const float pans[4] = { (float)i / 1000.0f, (float)(i * 7 % 1000) / 1000.0f,
                                              (float)(i * 13 % 1100) / 1000.0f, -(float)i / 1500.0f };
-        __m128 lefts, rights;
-        gainsOfFour (_mm_load_ps (pans), lefts, rights);
+        lanes::Floats lefts, rights;
+        gainsOfFour (lanes::Floats::load (pans), lefts, rights);
         alignas (16) float left[4], right[4];
-        _mm_store_ps (left, lefts);
-        _mm_store_ps (right, rights);
+        lefts.store (left);
+        rights.store (right);
         for (int n = 0; n < 4; ++n)
         {
             float oneLeft = 0.0f, oneRight = 0.0f;

@@ -29,10 +29,10 @@ TEST (PitchRatio, EachLaneIsItsOwnExp2)
     for (int i = -1000; i <= 1000; ++i)
     {
         const double x = i / 240.0, y = -x * 0.37 + 0.01;
-        alignas (16) double lanes[2];
-        _mm_store_pd (lanes, pitchratio::exp2Lanes (_mm_set_pd (y, x)));
-        ASSERT_EQ (lanes[0], pitchratio::exp2 (x)) << "x " << x;
-        ASSERT_EQ (lanes[1], pitchratio::exp2 (y)) << "y " << y;
+        alignas (16) double both[2];
+        pitchratio::exp2Lanes (lanes::Doubles::of (x, y)).store (both);
+        ASSERT_EQ (both[0], pitchratio::exp2 (x)) << "x " << x;
+        ASSERT_EQ (both[1], pitchratio::exp2 (y)) << "y " << y;
     }
 }
 
@@ -44,10 +44,10 @@ TEST (PitchRatio, KeepingThePowerBetweenCallsChangesNoBit)
     for (int i = 0; i < 20000; ++i, x *= 0.9995)
     {
         const double y = (i * 37 % 1000 - 500) / 97.0;
-        alignas (16) double lanes[2];
-        _mm_store_pd (lanes, exp2Lanes (_mm_set_pd (y, x)));
-        ASSERT_EQ (lanes[0], pitchratio::exp2 (x)) << "x " << x;
-        ASSERT_EQ (lanes[1], pitchratio::exp2 (y)) << "y " << y;
+        alignas (16) double both[2];
+        exp2Lanes (lanes::Doubles::of (x, y)).store (both);
+        ASSERT_EQ (both[0], pitchratio::exp2 (x)) << "x " << x;
+        ASSERT_EQ (both[1], pitchratio::exp2 (y)) << "y " << y;
     }
 }
 } // namespace

@@ -253,6 +253,41 @@ TEST_P (SlowLoop, KeepsCyclingThroughTheWholeLoop)
 INSTANTIATE_TEST_SUITE_P (Voice, SlowLoop, testing::Bool(),
                           [] (const auto& p) { return p.param ? "PingPong" : "Forward"; });
 
+// A ping-pong loop of 1 to 64 frames that the voice enters from below, moving more than the loop's
+// length less half a frame per frame: the voice turns at both ends within a frame if need be and
+// stays in the loop, reading only the loop's frames and the one after it.
+class ShortPingPong : public EngineFixture, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P (ShortPingPong, StaysInTheLoop)
+{
+    const int length = GetParam(), frames = 512, loopStart = 128;
+    load (rampFrames (frames), rate * (length + 0.5)); // an increment of length + 1/2
+    pad().loop = pad().pingPong = true;
+    pad().loopStart = (float)loopStart / (float)frames;
+    pad().loopEnd = (float)(loopStart + length) / (float)frames;
+    processor.trigger (0, 36, 1.0f, false);
+    ASSERT_EQ (voice().loopEnd - voice().loopStart, length);
+
+    const float lowest = 0.5f * (float)loopStart / (float)frames;
+    const float highest = 0.5f * (float)(loopStart + length) / (float)frames;
+    const int inLoop = std::max (attackFrames, loopStart / length + 2);
+    for (int k = 0; k < 2000; ++k)
+    {
+        const float x = std::atanh (renderFrame()) / centre;
+        if (k >= inLoop)
+        {
+            ASSERT_GE (x, lowest - 1.0e-6f) << "frame " << k;
+            ASSERT_LE (x, highest + 1.0e-6f) << "frame " << k;
+        }
+    }
+    EXPECT_GE (voice().position, loopStart - length - 1.0);
+    EXPECT_LE (voice().position, loopStart + 2.0 * length + 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Voice, ShortPingPong, testing::Range (1, 65));
+
 // A sound pasted over a pad leaves the voice that plays the pad's old sample to finish it; the old
 // sample, a megabyte of memory, stays until that voice lets it go.
 TEST_F (Playback, AVoiceFinishesASampleItsPadNoLongerHolds)

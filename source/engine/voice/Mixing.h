@@ -1,0 +1,104 @@
+#pragma once
+
+// Grouping and dispatch: which voices render together, with which renderer, and in which order
+// their sums are added.
+//
+// - Order. A frame's sum is the voices' sounds added in voice order 0 to 7; float addition does not
+//   associate, so every path adds each voice's value for a frame in that order: voices that render
+//   alone add straight into the sums in their turn; voices rendered in lanes write rows first, and
+//   each row is added in its voice's turn.
+// - Grouping. Only bending, looping voices go to lanes: a bend moves the increment and so the read
+//   position on every frame, so these are the voices whose frames cannot be skipped, and a loop
+//   keeps them sounding for long. Four of one kind (filtered or not, mono or stereo) form a group,
+//   in voice order, so that the lanes run one compiled path without branches per lane; a voice left
+//   over renders alone.
+// - Dispatch. Every other voice renders alone through the renderFrames compiled for its kind
+//   (looping, filtered, stereo, bending), so that a frame does only the work its voice needs.
+
+#include "FourVoices.h"
+#include <optional>
+
+// Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
+// call, as it needs to for the renderers' inlining.
+namespace kernel
+{
+namespace
+{
+// Adds the next `frames` frames of every sounding voice into `left` and `right`, in voice order.
+// Bending, looping voices of one kind render four at a time in lanes, into their rows of `rowsLeft`
+// and `rowsRight` first, each row added in its voice's turn; the others add in their turn directly.
+// `left` and `right` and the rows hold a whole number of fours.
+void renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
+                   const std::array<Pad, TessaroProcessor::numPads>& pads, const SpanConstants& k,
+                   float* left, float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames)
+{
+    constexpr int numVoices = TessaroProcessor::numVoices;
+    std::optional<SpanSettings> settings[numVoices];
+
+    // The groups: four voices of one kind each, in voice order; a voice left over renders alone.
+    int waiting[4][laneCount], waitingCount[4] = {};
+    int groups[numVoices / laneCount][laneCount], groupKinds[numVoices / laneCount], groupCount = 0;
+    int groupOf[numVoices];
+    for (int v = 0; v < numVoices; ++v)
+    {
+        groupOf[v] = -1;
+        auto& voice = voices[(size_t)v];
+        if (!voice.active || voice.sample == nullptr)
+            continue;
+        const auto& pad = settings[v].emplace (pads[(size_t)voice.pad], voice.velocity, k.rate, k.soloActive);
+        if (!voice.looping || pad.bend == 0.0f)
+            continue;
+        const int kind = (pad.filter ? 1 : 0) | (voice.rightFrames != voice.leftFrames ? 2 : 0);
+        waiting[kind][waitingCount[kind]++] = v;
+        if (waitingCount[kind] == laneCount)
+        {
+            for (int l = 0; l < laneCount; ++l)
+                groupOf[waiting[kind][l]] = groupCount;
+            std::copy_n (waiting[kind], laneCount, groups[groupCount]);
+            groupKinds[groupCount++] = kind;
+            waitingCount[kind] = 0;
+        }
+    }
+
+    bool groupRendered[numVoices / laneCount] = {};
+    for (int v = 0; v < numVoices; ++v)
+    {
+        if (!settings[v].has_value())
+            continue;
+        auto& voice = voices[(size_t)v];
+        const int g = groupOf[v];
+        if (g < 0)
+        {
+            const bool stereo = voice.rightFrames != voice.leftFrames;
+            const size_t kind = (voice.looping ? 1u : 0u) | (settings[v]->filter ? 2u : 0u) |
+                                (stereo ? 4u : 0u) | (settings[v]->bend != 0.0f ? 8u : 0u);
+            frameRenderers[kind](voice, *settings[v], k, left, right, frames);
+            continue;
+        }
+
+        if (!groupRendered[g])
+        {
+            Voice* group[laneCount];
+            const SpanSettings* groupSettings[laneCount];
+            float* groupLeft[laneCount];
+            float* groupRight[laneCount];
+            for (int l = 0; l < laneCount; ++l)
+            {
+                const int member = groups[g][l];
+                group[l] = &voices[(size_t)member];
+                groupSettings[l] = &*settings[member];
+                groupLeft[l] = rowsLeft[member];
+                groupRight[l] = rowsRight[member];
+            }
+            laneRenderers[groupKinds[g]](group, groupSettings, k, groupLeft, groupRight, frames);
+            groupRendered[g] = true;
+        }
+        for (int i = 0; i < frames; i += 4)
+        {
+            (lanes::Floats::load (left + i) + lanes::Floats::load (rowsLeft[v] + i)).store (left + i);
+            (lanes::Floats::load (right + i) + lanes::Floats::load (rowsRight[v] + i)).store (right + i);
+        }
+    }
+}
+} // namespace
+} // namespace kernel

@@ -1,0 +1,196 @@
+#pragma once
+
+// Rendering one voice: the full step of a frame (renderFrame), the frames at rest (renderAtRest),
+// and the run of frames that chooses between them (renderFrames), compiled for each kind of voice.
+
+#include "LookAhead.h"
+
+// Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
+// call, as it needs to for the renderers' inlining.
+namespace kernel
+{
+namespace
+{
+// Renders the frames from `frame` on while a voice at rest stays so: each is the frame the full
+// step gives, without the steps that would change nothing. Stops before a frame that leaves the
+// loop or region, enters the end fade or brings the gate's release. Returns the first frame it
+// did not render.
+template <bool looping, bool filtered, bool stereo>
+[[gnu::always_inline]] inline int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad,
+                                                const SpanConstants& k, const float* leftChannel,
+                                                const float* rightChannel, float* __restrict left,
+                                                float* __restrict right, int frame, int frames)
+{
+    const int first = frame;
+    const int last = s.lastBeforeGate (frame, frames);
+    const float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
+    const double fadeFrom = std::abs (s.increment) * k.fadeFrames * (1.0 + 1.0e-9);
+
+    // At rest the increment stands, and with it a loop's fold-free part.
+    const double low = looping ? foldFreeLow (s, voice) : voice.start;
+    const double high = looping ? foldFreeHigh (s, voice) : voice.end;
+
+    for (; frame < last; ++frame)
+    {
+        if (!(low <= s.position && s.position < high))
+            break;
+        if constexpr (!looping)
+        {
+            const double remaining =
+                s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
+            if (remaining < fadeFrom)
+                break;
+        }
+
+        float xLeft, xRight;
+        readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
+        left[frame] += xLeft * amplitude * s.leftGain;
+        right[frame] += xRight * amplitude * s.rightGain;
+
+        s.position += s.increment;
+        if constexpr (looping)
+            reenterLoop (s, voice);
+    }
+
+    s.countFrames (frame - first);
+    return frame;
+}
+
+// One frame of a voice, its sound added into `left` and `right`. A bending voice takes its pan and
+// gains from `ahead`; every voice moves its increment towards the target there. Returns
+// false, adding nothing, when a one-shot has left its region and so ends.
+template <bool looping, bool filtered, bool stereo, bool bent>
+[[gnu::always_inline]] inline bool renderFrame (Running& s, const Fixed& voice, const SpanSettings& pad,
+                                                const SpanConstants& k, const float* leftChannel,
+                                                const float* rightChannel, const BentFrame& ahead,
+                                                float& left, float& right)
+{
+    if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
+        s.releaseRequested = true;
+
+    if constexpr (!looping)
+    {
+        if (s.position < voice.start || s.position >= voice.end)
+        {
+            s.active = false;
+            return false;
+        }
+    }
+    else if (s.samplesPlayed > 0)
+        foldIntoLoop (s, voice, pad.pingPong);
+
+    stepEnvelope (s, pad, k.rate);
+
+    float xLeft, xRight;
+    readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
+
+    s.gain = smoothed (s.gain, pad.targetGain, k.smoothingF);
+    if constexpr (bent)
+    {
+        s.pan = s.panOfGains = ahead.pan;
+        s.leftGain = ahead.leftGain;
+        s.rightGain = ahead.rightGain;
+    }
+    else
+    {
+        s.pan = smoothed (s.pan, pad.pan, k.smoothingF);
+        if (s.pan != s.panOfGains)
+            setPanGains (s, s.pan);
+    }
+
+    float fade = 1.0f;
+    if constexpr (!looping)
+    {
+        const double remaining = s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
+        const double speed = std::abs (s.increment);
+        // Far from the edge the ratio is clearly above 1: skip the two divisions.
+        if (remaining < speed * k.fadeFrames * (1.0 + 1.0e-9))
+            fade = (float)juce::jlimit (0.0, 1.0, remaining / speed / k.fadeFrames);
+    }
+
+    float amplitude = fade * s.gain * s.envelopeLevel;
+    if (pad.silent)
+        amplitude = 0.0f;
+
+    left += xLeft * amplitude * s.leftGain;
+    right += xRight * amplitude * s.rightGain;
+
+    s.increment = smoothed (s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
+    s.position += s.increment;
+    // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
+    if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
+        ++s.samplesPlayed;
+
+    if constexpr (looping)
+        reenterLoop (s, voice);
+    return true;
+}
+
+// Mixes `frames` frames of one voice into `left` and `right`, one frame at a time; frames after the
+// voice ends get nothing. What stays fixed for the span (looping or not, filter, a second channel,
+// bend) is decided at compile time, so a frame does only the work its voice needs.
+template <bool looping, bool filtered, bool stereo, bool bent>
+void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& k, float* __restrict left,
+                   float* __restrict right, int frames)
+{
+    Running s (stored);
+    const Fixed voice (stored);
+    const float* leftChannel = stored.leftFrames;
+    const float* rightChannel = stored.rightFrames;
+
+    // Without bend the ratio, and so the increment's target, stays put for the whole span.
+    BentFrame now{ 0.0 };
+    if constexpr (!bent)
+    {
+        s.bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN(); // the factor stands still
+        updatePitchRatio (s, pad, 0.0);
+        now.target = s.pitchRatio * voice.rateRatio;
+    }
+
+    BentFrames ahead;
+    pangains::GainsOfFour gainsOfFour;
+    int prepared = 0, next = 0;
+
+    for (int frame = 0; frame < frames && s.active; ++frame)
+    {
+        if constexpr (bent)
+        {
+            if (next == prepared)
+            {
+                prepared = std::min (bentAhead, frames - frame);
+                prepareBentFrames (s, pad, k, voice.rateRatio, prepared, gainsOfFour, ahead);
+                next = 0;
+            }
+            now = { ahead.targets[next], ahead.pans[next], ahead.leftGains[next], ahead.rightGains[next] };
+            ++next;
+        }
+
+        if constexpr (!bent)
+            if (atRest (s, pad, k, now.target))
+            {
+                frame = renderAtRest<looping, filtered, stereo> (s, voice, pad, k, leftChannel, rightChannel,
+                                                                 left, right, frame, frames);
+                if (frame == frames)
+                    break;
+            }
+
+        if (!renderFrame<looping, filtered, stereo, bent> (s, voice, pad, k, leftChannel, rightChannel, now,
+                                                           left[frame], right[frame]))
+            break;
+    }
+
+    s.storeInto (stored);
+}
+
+using FrameRenderer = void (*) (Voice&, const SpanSettings&, const SpanConstants&, float* __restrict,
+                                float* __restrict, int);
+
+// renderFrames for each combination, indexed by looping + 2 filtered + 4 stereo + 8 bent.
+template <size_t... kinds>
+constexpr std::array<FrameRenderer, sizeof...(kinds)> frameRenderersFor (std::index_sequence<kinds...>)
+{
+    return { &renderFrames<(kinds & 1) != 0, (kinds & 2) != 0, (kinds & 4) != 0, (kinds & 8) != 0>... };
+}
+constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>());
+} // namespace
+} // namespace kernel

@@ -1,0 +1,56 @@
+#pragma once
+
+// What may be skipped. A frame may leave out a step only when the step would change nothing, bit
+// for bit: a voice "at rest" (sustain level held, gain, pan and increment exactly on their targets,
+// no release asked for) changes nothing but its read position and filter from frame to frame; a
+// settled pan keeps the gains it has. The renderers test these and stop skipping at the first frame
+// where a fold, the end fade, the gate or an event could do more.
+
+#include "Step.h"
+
+// Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
+// call, as it needs to for the renderers' inlining.
+namespace kernel
+{
+namespace
+{
+// The envelope holds the sustain level and no release has been asked for: the envelope's step would
+// set the level it has. The first condition of every run that leaves steps out.
+[[gnu::always_inline]] inline bool holdsSustain (const Running& s)
+{
+    return s.envelopeStage == 2 && !s.releaseRequested;
+}
+
+// Where a looping voice's read position may lie for its frame to fold nothing, [low, high): from the
+// region's start to the loop's end moving forwards, from the loop's start to the region's end moving
+// backwards (and standing still).
+[[gnu::always_inline]] inline double foldFreeLow (const Running& s, const Fixed& voice)
+{
+    return s.increment > 0.0 ? voice.start : voice.loopStart;
+}
+[[gnu::always_inline]] inline double foldFreeHigh (const Running& s, const Fixed& voice)
+{
+    return s.increment > 0.0 ? voice.loopEnd : voice.end;
+}
+
+// Whether a frame would change nothing of the voice but its read position and filter: the
+// envelope holds the sustain level, gain, pan and increment sit exactly on their targets (a
+// smoothing step leaves them as they are), and no release has been asked for.
+inline bool atRest (const Running& s, const SpanSettings& pad, const SpanConstants& k, double target)
+{
+    return holdsSustain (s) && s.envelopeLevel == pad.sustain &&
+           s.gain + (pad.targetGain - s.gain) * k.smoothingF == s.gain &&
+           s.pan + (pad.pan - s.pan) * k.smoothingF == s.pan && s.pan == s.panOfGains &&
+           s.increment + (std::copysign (target, s.increment) - s.increment) * k.smoothing == s.increment;
+}
+
+// Whether four voices' pans have settled: a smoothing step leaves each as it is, bit for bit, and
+// the gains a voice holds are those of its pan. Their gains then stay as they are.
+[[gnu::always_inline]] inline bool panSettled (lanes::Floats pan, lanes::Floats panOfGains,
+                                               lanes::Floats target, const SpanConstants& k)
+{
+    return lanes::sameBits (smoothed (pan, target, lanes::Floats (k.smoothingF)), pan) &&
+           lanes::sameBits (panOfGains, pan);
+}
+} // namespace
+} // namespace kernel

@@ -1,0 +1,227 @@
+#pragma once
+
+// The steps of one frame of a voice, each written once: the loop's fold, the envelope, the bend's
+// exponential, interpolation, the low-pass filter, the one-pole smoothing, the pitch ratio and the
+// re-entry at the region's edge. The arithmetic templates take float or double for one voice and
+// lanes::Floats or lanes::Doubles for four side by side; their operators round each lane as the
+// scalar operation does, so both give the same bits.
+
+#include "../Lanes.h"
+#include "../PanGains.h"
+#include "../VoiceMath.h"
+#include "VoiceState.h"
+#include <algorithm>
+#include <cmath>
+
+// Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
+// call, as it needs to for the renderers' inlining.
+namespace kernel
+{
+namespace
+{
+[[gnu::always_inline]] inline void setPanGains (Running& s, float pan)
+{
+    s.panOfGains = pan;
+    pangains::gains (pan, s.leftGain, s.rightGain);
+}
+
+// A ping-pong loop turns at loopEnd - 1/2 and at loopStart, as often as it takes to bring the
+// position into the loop: a loop shorter than the increment turns at both ends within one frame
+// instead of letting the voice out. Each pair of turns moves the position a whole loop less half a
+// frame towards the loop, so this ends.
+[[gnu::always_inline]] inline void turnIntoLoop (Running& s, const Fixed& voice)
+{
+    for (;;)
+    {
+        if (s.increment > 0.0 && s.position >= voice.loopEnd)
+        {
+            s.position = 2.0 * voice.loopEnd - 1.0 - s.position;
+            s.increment = -std::abs (s.increment);
+        }
+        else if (s.increment < 0.0 && s.position < voice.loopStart)
+        {
+            s.position = 2.0 * voice.loopStart - s.position;
+            s.increment = std::abs (s.increment);
+        }
+        else
+            return;
+    }
+}
+
+// Step 2 of a frame for a looping voice: fold a position that ran past a loop point back into the
+// loop. Only a position still outside the region afterwards is pulled to its edge; one inside it
+// stays, so a loop ending at the region's end wraps instead of holding its last frame.
+[[gnu::always_inline]] inline void foldIntoLoop (Running& s, const Fixed& voice, bool pingPong)
+{
+    const double loopLength = voice.loopEnd - voice.loopStart;
+    if (s.increment > 0.0 && s.position >= voice.loopEnd)
+    {
+        if (pingPong)
+            turnIntoLoop (s, voice);
+        else
+            s.position = voice.loopStart + std::fmod (s.position - voice.loopStart, loopLength);
+    }
+    else if (s.increment < 0.0 && s.position < voice.loopStart)
+    {
+        if (pingPong)
+            turnIntoLoop (s, voice);
+        else
+            s.position = voice.loopEnd - 1.0 - std::fmod (voice.loopStart - s.position, loopLength);
+    }
+
+    if (s.position < voice.start)
+        s.position = voice.start;
+    else if (s.position >= voice.end)
+        s.position = voice.end - 1;
+}
+
+// Steps 4 and 5: the attack/decay/sustain/release envelope, one frame.
+[[gnu::always_inline]] inline void stepEnvelope (Running& s, const SpanSettings& pad, float rate)
+{
+    if (s.releaseRequested && s.envelopeStage != 3)
+    {
+        s.envelopeStage = 3;
+        s.releaseStep = s.envelopeLevel / std::max (1.0f, rate * pad.releaseMs * 0.001f);
+    }
+
+    switch (s.envelopeStage)
+    {
+        case 0:
+            s.envelopeLevel += pad.attackStep;
+            if (s.envelopeLevel >= 1.0f)
+            {
+                s.envelopeLevel = 1.0f;
+                s.envelopeStage = 1;
+            }
+            break;
+        case 1:
+            s.envelopeLevel -= pad.decayStep;
+            if (pad.sustain >= s.envelopeLevel || pad.decay <= 0.0f)
+            {
+                s.envelopeLevel = pad.sustain;
+                s.envelopeStage = 2;
+            }
+            break;
+        case 2:
+            s.envelopeLevel = pad.sustain;
+            break;
+        default:
+            s.envelopeLevel -= s.releaseStep;
+            if (s.envelopeLevel <= 0.0f)
+            {
+                s.envelopeLevel = 0.0f;
+                s.active = false; // this frame still mixes, silently
+            }
+            break;
+    }
+}
+
+// The bend's exponential at this frame: recomputed exactly when it may have drifted or its time
+// changed, otherwise carried by one multiplication (the same value to well within float rounding).
+[[gnu::always_inline]] inline double carriedBendEnvelope (Running& s)
+{
+    const double envelope = s.bendFactor;
+    s.bendFactor *= s.bendDecay;
+    return envelope;
+}
+
+// The bend's exponential, and the factor that carries it a frame on, worked out exactly.
+inline void recomputeBendEnvelope (Running& s, int32_t samplesPlayed, float bendTime, double sampleRate)
+{
+    const double seconds = std::max ((double)bendTime * 0.001, 0.001);
+    s.bendTimeOfDecay = bendTime;
+    s.bendFactor = std::exp (-(double)samplesPlayed / sampleRate / seconds);
+    s.bendDecay = std::exp (-1.0 / sampleRate / seconds);
+}
+
+[[gnu::always_inline]] inline double bendEnvelope (Running& s, int32_t samplesPlayed, float bendTime,
+                                                   double sampleRate)
+{
+    if (bendTime != s.bendTimeOfDecay || (samplesPlayed & 63) == 0)
+        recomputeBendEnvelope (s, samplesPlayed, bendTime, sampleRate);
+    return carriedBendEnvelope (s);
+}
+
+// The per-frame arithmetic that a voice and voices side by side in lanes share: T is float (or
+// double) for one voice, lanes::Floats (or lanes::Doubles) for several, whose operators round lane
+// by lane as float and double do.
+
+// Step 6: linear interpolation between the frames either side of the read position.
+template <typename T>
+[[gnu::always_inline]] inline T interpolate (T before, T after, T fraction)
+{
+    return before * (1.0f - fraction) + after * fraction;
+}
+
+// Step 7: one step of the low-pass filter.
+template <typename T>
+[[gnu::always_inline]] inline T lowPass (T& ic1, T& ic2, T a1, T a2, T a3, T x)
+{
+    const T t = x - ic2;
+    const T band = a1 * ic1 + a2 * t;
+    const T low = ic2 + a2 * ic1 + a3 * t;
+    ic1 = 2.0f * band - ic1;
+    ic2 = 2.0f * low - ic2;
+    return low;
+}
+
+// One step of a one-pole smoother (gain, pan, increment) towards its target.
+template <typename T>
+[[gnu::always_inline]] inline T smoothed (T value, T target, T factor)
+{
+    return value + (target - value) * factor;
+}
+
+// The voice's pitch ratio for its pad's pitch and fine tuning and bend b, recomputed only when one
+// of them has changed since the last frame.
+[[gnu::always_inline]] inline void updatePitchRatio (Running& s, const SpanSettings& pad, double b)
+{
+    if (pad.pitch != s.pitchOfRatio || pad.fine != s.fineOfRatio || b != s.bendOfRatio)
+    {
+        s.pitchOfRatio = pad.pitch;
+        s.fineOfRatio = pad.fine;
+        s.bendOfRatio = b;
+        s.pitchRatio = voicemath::pitchRatio (pad.pitch, pad.fine, b);
+    }
+}
+
+// Step 14: a looping voice that moved past its region's edge goes to the loop's edge on that side;
+// the next frame's fold then brings it into the loop.
+[[gnu::always_inline]] inline void reenterLoop (Running& s, const Fixed& voice)
+{
+    if (s.increment > 0.0 && s.position >= voice.end)
+        s.position = voice.loopEnd;
+    else if (s.increment < 0.0 && s.position < voice.start)
+        s.position = voice.loopStart - 1;
+}
+
+// Steps 3, 6 and 7: the values of both sides at the read position, interpolated and, with the
+// filter, low-passed.
+template <bool filtered, bool stereo>
+[[gnu::always_inline]] inline void readFrame (Running& s, const Fixed& voice, const float* leftChannel,
+                                              const float* rightChannel, float& xLeft, float& xRight)
+{
+    const int i0 = juce::jlimit (voice.firstFrame, voice.lastFrame, (int)s.position);
+    const int i1 = std::min (i0 + 1, voice.lastFrame);
+    const float f = (float)(s.position - i0);
+    xLeft = interpolate (leftChannel[i0], leftChannel[i1], f);
+    xRight = xLeft;
+    if constexpr (stereo)
+        xRight = interpolate (rightChannel[i0], rightChannel[i1], f);
+
+    if constexpr (filtered)
+    {
+        xLeft = lowPass (s.ic1Left, s.ic2Left, voice.a1, voice.a2, voice.a3, xLeft);
+        if constexpr (stereo)
+            xRight = lowPass (s.ic1Right, s.ic2Right, voice.a1, voice.a2, voice.a3, xRight);
+        else
+        {
+            // Both sides see the same input from the same state: filter once.
+            s.ic1Right = s.ic1Left;
+            s.ic2Right = s.ic2Left;
+            xRight = xLeft;
+        }
+    }
+}
+} // namespace
+} // namespace kernel

@@ -1,0 +1,157 @@
+#pragma once
+
+// The state a voice renders with: what a run of frames loads from the voice, changes and stores back
+// (Running), what stays fixed over the run (Fixed), the pad's settings and the constants a run
+// reads once, and the sizes of the runs. Every renderer loads and stores through these, so a field
+// added to the voice's rendering is added here once.
+
+#include "../Processor.h"
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+// Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
+// call, as it needs to for the renderers' inlining.
+namespace kernel
+{
+namespace
+{
+using Voice = TessaroProcessor::Voice;
+using Pad = TessaroProcessor::Pad;
+
+// The per-frame state of one voice, held in locals while it renders a span of frames, so that it
+// can stay in registers. eachField lists its fields with the voice's once, for loading and storing.
+struct Running
+{
+    explicit Running (const Voice& v)
+    {
+        eachField (*this, v, [] (auto& here, const auto& stored) { here = stored; });
+    }
+
+    void storeInto (Voice& v) const
+    {
+        eachField (*this, v, [] (const auto& here, auto& stored) { stored = here; });
+    }
+
+    // The last frame before `to` that a run leaving out the gate's step may render from `from`:
+    // the frame before the one whose gate step asks for the release.
+    int lastBeforeGate (int from, int to) const
+    {
+        return gateCountdown < 0 ? to : std::min (to, from + gateCountdown - 1);
+    }
+
+    // The bookkeeping of `frames` frames rendered without their own: the gate's countdown, and the
+    // frames played, which saturate rather than overflow, so a voice looping for many hours keeps
+    // folding.
+    void countFrames (int frames)
+    {
+        if (gateCountdown >= 0)
+            gateCountdown -= frames;
+        samplesPlayed =
+            (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(), (int64_t)samplesPlayed + frames);
+    }
+
+    double position, increment, pitchRatio, bendOfRatio, bendDecay, bendFactor;
+    float gain, pan, envelopeLevel, releaseStep;
+    float ic1Left, ic1Right, ic2Left, ic2Right; // the filter's states, one variable each
+    float panOfGains, leftGain, rightGain, pitchOfRatio, fineOfRatio, bendTimeOfDecay;
+    int32_t envelopeStage, gateCountdown, samplesPlayed;
+    bool active, releaseRequested;
+
+private:
+    template <typename Here, typename Stored, typename Copy>
+    static void eachField (Here& s, Stored& v, Copy copy)
+    {
+        copy (s.position, v.position);
+        copy (s.increment, v.increment);
+        copy (s.pitchRatio, v.pitchRatio);
+        copy (s.bendOfRatio, v.bendOfRatio);
+        copy (s.bendDecay, v.bendDecay);
+        copy (s.bendFactor, v.bendFactor);
+        copy (s.gain, v.gain);
+        copy (s.pan, v.pan);
+        copy (s.envelopeLevel, v.envelopeLevel);
+        copy (s.releaseStep, v.releaseStep);
+        copy (s.ic1Left, v.ic1[0]);
+        copy (s.ic1Right, v.ic1[1]);
+        copy (s.ic2Left, v.ic2[0]);
+        copy (s.ic2Right, v.ic2[1]);
+        copy (s.panOfGains, v.panOfGains);
+        copy (s.leftGain, v.leftGain);
+        copy (s.rightGain, v.rightGain);
+        copy (s.pitchOfRatio, v.pitchOfRatio);
+        copy (s.fineOfRatio, v.fineOfRatio);
+        copy (s.bendTimeOfDecay, v.bendTimeOfDecay);
+        copy (s.envelopeStage, v.envelopeStage);
+        copy (s.gateCountdown, v.gateCountdown);
+        copy (s.samplesPlayed, v.samplesPlayed);
+        copy (s.active, v.active);
+        copy (s.releaseRequested, v.releaseRequested);
+    }
+};
+
+// What stays fixed while a voice renders a span, copied out of the voice so that it can stay in
+// registers across the pad settings' atomic loads.
+struct Fixed
+{
+    explicit Fixed (const Voice& v)
+        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), firstFrame (v.start),
+          lastFrame (v.end - 1), looping (v.looping), velocity (v.velocity), a1 (v.a1), a2 (v.a2), a3 (v.a3),
+          rateRatio (v.rateRatio)
+    {
+    }
+
+    // The region and loop as the read position's type, which every comparison with it uses.
+    double start, end, loopStart, loopEnd;
+    int32_t firstFrame, lastFrame;
+    bool looping;
+    float velocity, a1, a2, a3;
+    double rateRatio;
+};
+
+// A pad's settings as one span of frames sees them, with the envelope steps they give. A change
+// from the message thread has no defined frame, so reading the settings once a span is as good as
+// reading them every frame; the steps are the expressions each frame would have computed.
+struct SpanSettings
+{
+    SpanSettings (const Pad& pad, float velocity, float rate, bool soloActive)
+        : targetGain (pad.level * velocity), pan (pad.pan), pitch (pad.pitch), fine (pad.fine),
+          bend (pad.bend), bendTime (pad.bendTime), decay (pad.decay), sustain (pad.sustain),
+          releaseMs (pad.releaseMs), filter (pad.filter), pingPong (pad.pingPong),
+          silent (pad.mute || (soloActive && !pad.solo))
+    {
+        semitones = (double)pitch + (double)fine / 100.0;
+        attackStep = 1.0f / (rate * std::max (pad.attack.load(), 0.1f) * 0.001f);
+        decayStep = (1.0f - sustain) / (rate * std::max (decay, 0.1f) * 0.001f);
+    }
+
+    float targetGain, pan, pitch, fine, bend, bendTime, decay, sustain, releaseMs;
+    float attackStep = 0.0f, decayStep = 0.0f;
+    double semitones = 0.0; // pitch and fine tuning, the part of the pitch ratio's exponent before bend
+    bool filter, pingPong, silent;
+};
+
+// What every voice of one span shares: the rate and its derived constants, and solo.
+struct SpanConstants
+{
+    double sampleRate, smoothing, fadeFrames;
+    float rate, smoothingF;
+    bool soloActive;
+};
+
+// How many frames renderSpan mixes at a time, and how many voices render side by side in lanes.
+constexpr int chunk = 256;
+constexpr int laneCount = 4;
+static_assert (chunk % 4 == 0);
+
+// The voices' rows are mixed four frames at a time: `frames` rounded up to a whole number of fours.
+constexpr int wholeFours (int frames)
+{
+    return (frames + 3) & ~3;
+}
+
+// How many frames a bending voice works out ahead: a whole number of fours.
+constexpr int bentAhead = 32;
+static_assert (bentAhead % 4 == 0);
+} // namespace
+} // namespace kernel
