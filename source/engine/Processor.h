@@ -31,6 +31,9 @@ public:
     static constexpr int numPads = 8;
     static constexpr int numVoices = 8;
     static constexpr int numSteps = 16;
+    // A pad in choke group g (1..maxChokeGroup) cuts off the sounding voices of every other pad in
+    // group g when it starts a voice; group 0 cuts nothing and is never cut.
+    static constexpr int maxChokeGroup = 8;
 
     //==============================================================================================
     // Samples and pads
@@ -66,6 +69,7 @@ public:
         std::atomic<float> bend{ 0.0f };       // semitones at note start, -24..24
         std::atomic<float> bendTime{ 100.0f }; // ms, 1..2000
         std::atomic<int32_t> rate{ 1 };        // rate mode 0..3 (a fresh instance plays 12-bit)
+        std::atomic<int32_t> chokeGroup{ 0 };  // 0 none, 1..maxChokeGroup: cut off by its group's pads
         std::atomic<bool> reverse{ false };
         std::atomic<bool> loop{ false };
         std::atomic<bool> pingPong{ false };
@@ -85,6 +89,7 @@ public:
               bendTime = 0;
         bool reverse = false, loop = false, pingPong = false, gate = false, filter = false;
         int32_t rate = 0;
+        int32_t chokeGroup = 0;
 
         bool operator== (const SoundSettings&) const = default;
     };
