@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed documents: real state documents of small instruments (audio as the
-// writer stores it, and as FLAC, AIFF and four-channel WAV) and real kit files.
+// writer stores it, and as FLAC, AIFF and four-channel WAV), real kit files, and short sample files
+// of every basic format, some with every metadata chunk their writers know.
 #include "engine/Processor.h"
 #include "support/AudioFixtures.h"
 
@@ -72,22 +73,98 @@ void writeKitSeeds (const juce::File& folder)
     folder.getChildFile ("kit-outside").replaceWithText (kit.replace ("hat.aiff", "../hat.aiff"));
     folder.getChildFile ("kit-broken").replaceWithText (kit.replace ("s1.wav", "broken.wav"));
 }
+
+// Metadata that makes the WAV writer add its bext, smpl, cue, LIST, acid, iXML and axml chunks and
+// the AIFF writer its MARK, COMT, INST, basc and cate chunks.
+juce::StringPairArray metadata()
+{
+    juce::StringPairArray values;
+    values.set (juce::WavAudioFormat::bwavDescription, "seed");
+    values.set (juce::WavAudioFormat::riffInfoTitle, "seed");
+    values.set (juce::WavAudioFormat::acidBeats, "4");
+    values.set (juce::WavAudioFormat::aswgContentType, "sfx");
+    values.set (juce::WavAudioFormat::internationalStandardRecordingCode, "AA6Q72000047");
+    values.set ("NumSampleLoops", "1");
+    values.set ("Loop0Start", "4");
+    values.set ("Loop0End", "20");
+    values.set ("NumCuePoints", "1");
+    values.set ("Cue0Identifier", "1");
+    values.set ("Cue0Offset", "8");
+    values.set ("NumCueLabels", "1");
+    values.set ("CueLabel0Identifier", "1");
+    values.set ("CueLabel0Text", "hit");
+    values.set ("NumCueNotes", "1");
+    values.set ("CueNote0Identifier", "1");
+    values.set ("CueNote0Text", "note");
+    values.set ("MidiUnityNote", "60");
+    values.set (juce::AiffAudioFormat::appleOneShot, "1");
+    values.set (juce::AiffAudioFormat::appleBeats, "4");
+    values.set (juce::AiffAudioFormat::appleTag, "drums");
+    return values;
+}
+
+void writeSampleSeeds (const juce::File& folder)
+{
+    struct Seed
+    {
+        const char* name;
+        std::unique_ptr<juce::AudioFormat> format;
+        int channels, bits;
+        bool withMetadata;
+    };
+    Seed seeds[] = {
+        { "wav-8", std::make_unique<juce::WavAudioFormat>(), 1, 8, false },
+        { "wav-16", std::make_unique<juce::WavAudioFormat>(), 2, 16, false },
+        { "wav-24", std::make_unique<juce::WavAudioFormat>(), 1, 24, false },
+        { "wav-float", std::make_unique<juce::WavAudioFormat>(), 2, 32, false },
+        { "wav-six-channels", std::make_unique<juce::WavAudioFormat>(), 6, 16, false },
+        { "wav-metadata", std::make_unique<juce::WavAudioFormat>(), 1, 16, true },
+        { "aiff-8", std::make_unique<juce::AiffAudioFormat>(), 1, 8, false },
+        { "aiff-16", std::make_unique<juce::AiffAudioFormat>(), 2, 16, false },
+        { "aiff-metadata", std::make_unique<juce::AiffAudioFormat>(), 1, 24, true },
+        { "flac-16", std::make_unique<juce::FlacAudioFormat>(), 2, 16, false },
+        { "flac-24", std::make_unique<juce::FlacAudioFormat>(), 1, 24, false },
+        { "ogg", std::make_unique<juce::OggVorbisAudioFormat>(), 2, 16, false },
+    };
+
+    for (auto& seed : seeds)
+    {
+        const auto file = folder.getChildFile (seed.name);
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            seed.format->createWriterFor (stream.get(), 22050.0, (unsigned int)seed.channels, seed.bits,
+                                          seed.withMetadata ? metadata() : juce::StringPairArray(), 0));
+        if (writer == nullptr)
+        {
+            stream.reset();
+            file.deleteFile();
+            continue;
+        }
+        stream.release(); // the writer owns it now
+        const auto audio = fixtures::makeBuffer (seed.channels, 48);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf (stderr, "usage: %s STATE_SEED_FOLDER KIT_SEED_FOLDER\n", argv[0]);
+        std::fprintf (stderr, "usage: %s STATE_SEED_FOLDER KIT_SEED_FOLDER SAMPLE_SEED_FOLDER\n", argv[0]);
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File state (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     const juce::File kit (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+    const juce::File sample (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
     state.createDirectory();
     kit.createDirectory();
+    sample.createDirectory();
     writeStateSeeds (state);
     writeKitSeeds (kit);
+    writeSampleSeeds (sample);
     return 0;
 }

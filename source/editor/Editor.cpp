@@ -19,6 +19,7 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit)
 {
     facadeImage = facade::loadPicture();
+    heldNote.fill (-1);
 
     setWantsKeyboardFocus (true);
     setResizable (true, true);
@@ -49,10 +50,9 @@ TessaroEditor::~TessaroEditor()
     for (auto& pad : padButtons)
         pad.setLookAndFeel (nullptr);
 
-    const int base = noteBase();
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
-        if (keyHeld[(size_t)k])
-            processor.keyboardState.noteOff (1, base + k, 0.0f);
+    for (const int note : heldNote)
+        if (note >= 0)
+            processor.keyboardState.noteOff (1, note, 0.0f);
 }
 
 void TessaroEditor::leaveKeyboardFocusToTheWindow (juce::Component& parent)
@@ -118,7 +118,7 @@ void TessaroEditor::setupPadsAndGrid()
             step.setTooltip ("Track " + juce::String (k + 1) + ", step " + juce::String (s + 1));
             step.onClick = [this, k, s]
             {
-                processor.pattern[(size_t)k].fetch_xor ((uint16_t)(1u << s));
+                processor.history.togglePattern (k, s);
                 grabKeyboardFocus();
             };
         }
@@ -200,13 +200,14 @@ void TessaroEditor::setupTransport()
     };
     clearButton.onClick = [this]
     {
-        for (auto& word : processor.pattern)
-            word = 0;
+        for (int t = 0; t < TessaroProcessor::numPads; ++t)
+            processor.history.writePattern (t, 0);
         refresh();
     };
     demoButton.onClick = [this]
     {
-        processor.setDemoPattern();
+        for (int t = 0; t < TessaroProcessor::numPads; ++t)
+            processor.history.writePattern (t, TessaroProcessor::demoPatternWords()[(size_t)t]);
         refresh();
     };
     saveButton.onClick = [this] { chooseProjectToSave(); };

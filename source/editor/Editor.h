@@ -60,8 +60,8 @@ public:
         juce::Image panelPicture; // shares the editor's decoded picture; empty until the panel is set up
     };
 
-    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines broken between
-    // words, in the font height all eight pads share.
+    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines, in the font
+    // height all eight pads share (smaller only for a name that does not fit in it).
     class PadLook : public juce::LookAndFeel_V4
     {
     public:
@@ -100,6 +100,9 @@ public:
     // Undo and redo of the instrument's own edits, with what was undone or redone on the status
     // line.
     void undoOrRedo (bool undo);
+    // Adds to the status line (or, `onItsOwn`, shows there) that the undo of older edits was given
+    // up for memory, when the history had to since the last time.
+    void tellOfUndoGivenUp (bool onItsOwn = false);
 
     // A button over a key of the picture: the picture shows, with the framework's hover and press
     // shading over it.
@@ -116,10 +119,14 @@ public:
     // Members, in construction order.
 
     TessaroProcessor& processor;
+    // The drags under way in this window, closed when it goes, after every control.
+    EditHistory::Gestures gestures{ processor.history };
     juce::Image facadeImage;
     int selectedPad = 0;
     float panelHeight = 0.0f;
     std::array<bool, TessaroProcessor::numPads> keyHeld{};
+    // The note each pad's press started and has not ended yet, -1 for none.
+    std::array<int, TessaroProcessor::numPads> heldNote{};
 
     std::array<juce::TextButton, TessaroProcessor::numPads> padButtons;
     std::array<juce::TextButton, TessaroProcessor::numPads * TessaroProcessor::numSteps> stepButtons;
@@ -193,6 +200,9 @@ public:
     // need painting again.
     int tickedStep = -1;
 
+    // The selected pad's rate as the rate box was last set to show it; -1 after a change of pad.
+    int shownRate = -1;
+
     // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
     // follows it keeps the message instead of the page help text.
     bool keepStatusMessage = false;
@@ -252,6 +262,8 @@ private:
     juce::Rectangle<int> stepNumberRow() const;
     juce::Rectangle<int> meterArea() const;
     std::pair<int, bool> drawnMeter() const;
+    // The selected pad's label and the strip's rate box, Reverse and Loop, from the engine.
+    void syncSelectedPadStrip();
     void updateDisplay();
     int noteBase() const;
     void setSyncOff();

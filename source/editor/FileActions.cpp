@@ -75,6 +75,7 @@ void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
     {
         // The pads loaded so far keep their samples.
         statusLine.setText (error, juce::dontSendNotification);
+        tellOfUndoGivenUp();
         return;
     }
 
@@ -83,6 +84,7 @@ void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
     if (imported > 0)
         statusLine.setText (juce::String (imported) + " sample(s) imported / Included in the DAW project.",
                             juce::dontSendNotification);
+    tellOfUndoGivenUp();
 }
 
 void TessaroEditor::chooseSample()
@@ -147,6 +149,7 @@ void TessaroEditor::loadKitFrom (const juce::File& kit)
     refresh();
     statusLine.setText ("Local kit loaded / External files / Original resolution",
                         juce::dontSendNotification);
+    tellOfUndoGivenUp();
 }
 
 void TessaroEditor::saveProjectTo (const juce::File& chosen)
@@ -162,6 +165,7 @@ void TessaroEditor::openProjectFrom (const juce::File& project)
         "open project", [&] { loaded = processor.loadProject (project); },
         EditHistory::Scope::withParameters);
     statusLine.setText (loaded ? "Project loaded." : "Invalid project.", juce::dontSendNotification);
+    tellOfUndoGivenUp();
     // A failed open changes nothing, but the window shows whatever the instrument holds either way.
     selectPad (selectedPad);
     refresh();

@@ -27,15 +27,19 @@ void TessaroEditor::stopPattern()
 
 void TessaroEditor::trigger (int pad, bool down)
 {
-    const int note = noteBase() + pad;
+    // A release ends the note its press started, even when the first note has moved since (a host
+    // restore or automation while the pad is held), so no voice is left waiting for a note-off.
+    auto& held = heldNote[(size_t)pad];
     if (down)
     {
         selectPad (pad);
-        processor.keyboardState.noteOn (1, note, 1.0f);
+        held = noteBase() + pad;
+        processor.keyboardState.noteOn (1, held, 1.0f);
     }
     else
     {
-        processor.keyboardState.noteOff (1, note, 0.0f);
+        processor.keyboardState.noteOff (1, held >= 0 ? held : noteBase() + pad, 0.0f);
+        held = -1;
     }
 }
 
@@ -50,18 +54,32 @@ void TessaroEditor::selectPad (int pad)
     selectedPad = pad;
     const auto& settings = processor.pads[(size_t)pad];
 
-    if (auto sample = processor.padSample (pad))
-        selectedPadLabel.setText (juce::String (pad + 1) + "  /  " + sample->name,
-                                  juce::dontSendNotification);
-
+    // A new pad is shown even under the mouse; the timer's synchronisation leaves a drag alone.
     pitchSlider.setValue (settings.pitch.load(), juce::dontSendNotification);
     levelSlider.setValue (settings.level.load(), juce::dontSendNotification);
     panSlider.setValue (settings.pan.load(), juce::dontSendNotification);
-    rateBox.setSelectedId (settings.rate.load() + 1, juce::dontSendNotification);
+
+    shownRate = -1; // the rate box shows the new pad's rate, whatever it showed before
+    syncExtended();
+}
+
+void TessaroEditor::syncSelectedPadStrip()
+{
+    const auto& settings = processor.pads[(size_t)selectedPad];
+    if (auto sample = processor.padSample (selectedPad))
+        selectedPadLabel.setText (juce::String (selectedPad + 1) + "  /  " + sample->name,
+                                  juce::dontSendNotification);
+
+    // The box reports a choice from its menu a message later; until then the engine still holds the
+    // rate before it, and showing that would undo the choice. So the box follows the engine's rate
+    // only when it changes.
+    if (const int rate = settings.rate.load(); rate != shownRate)
+    {
+        rateBox.setSelectedId (rate + 1, juce::dontSendNotification);
+        shownRate = rate;
+    }
     reverseToggle.setToggleState (settings.reverse.load(), juce::dontSendNotification);
     loopToggle.setToggleState (settings.loop.load(), juce::dontSendNotification);
-
-    syncExtended();
 }
 
 void TessaroEditor::refresh()
@@ -128,8 +146,10 @@ void TessaroEditor::timerCallback()
                                          ((hits >> p) & 1u) != 0 ? juce::Colour (0x99ff4422)
                                                                  : juce::Colours::transparentBlack);
 
-    updateDisplay();
+    // The display's first line reads the selected pad's label, which the synchronisation brings up
+    // to date first.
     syncExtended();
+    updateDisplay();
     const auto meterBefore = drawnMeter();
     meterLevel = juce::jmax (processor.peakLevel.exchange (0.0f), meterLevel * 0.8f);
     if (drawnMeter() != meterBefore)

@@ -3,6 +3,8 @@
 
 namespace
 {
+const char* const undoGivenUpNotice = "Undo of older edits given up for memory";
+
 // Step names as the status line shows them after "Undone: " or "Redone: ".
 juce::String lowerCaseName (const char* caption)
 {
@@ -21,7 +23,7 @@ void TessaroEditor::recordDragsAsEdits (juce::Slider& slider)
     // value) in a drag start and end, so the whole gesture is one step.
     slider.onDragStart = [this, started = std::move (slider.onDragStart)]
     {
-        processor.history.begin();
+        gestures.begin();
         if (started)
             started();
     };
@@ -29,7 +31,7 @@ void TessaroEditor::recordDragsAsEdits (juce::Slider& slider)
     {
         if (ended)
             ended();
-        processor.history.end();
+        gestures.end();
     };
 }
 
@@ -77,4 +79,12 @@ void TessaroEditor::undoOrRedo (bool undo)
     statusLine.setText ((undo ? "Undone: " : "Redone: ") + name, juce::dontSendNotification);
     selectPad (selectedPad);
     refresh();
+}
+
+void TessaroEditor::tellOfUndoGivenUp (bool onItsOwn)
+{
+    if (processor.history.takeMemoryNotice())
+        statusLine.setText (onItsOwn ? juce::String (undoGivenUpNotice)
+                                     : statusLine.getText() + " / " + undoGivenUpNotice,
+                            juce::dontSendNotification);
 }

@@ -100,7 +100,8 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         lastFiredStep = -1;
     }
 
-    const auto transport = beginTransportBlock (frames);
+    auto transport = beginTransport (0);
+    int spanEnd = nextTransportChange (0, frames);
     const MidiMapping mapping{ integerParameter (parameters, "midiChannel"),
                                integerParameter (parameters, "noteBase") };
 
@@ -111,6 +112,14 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     int rendered = 0;
     for (int i = 0; i < frames; ++i)
     {
+        if (i == spanEnd)
+        {
+            // The host's transport changes here (a message part-way through an LV2 block).
+            endTransportSpan (transport, i);
+            transport = beginTransport (i);
+            spanEnd = nextTransportChange (i, frames);
+        }
+
         const bool clockTicks = transport.clockRuns && !paused;
         const bool midiNow = event != lastEvent && (*event).samplePosition <= i;
         if (midiNow || (clockTicks && clockFiresAt (transport, i)))
@@ -128,7 +137,15 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         if (clockTicks)
             advanceClock (transport, i);
     }
+    endTransportBlock (transport, frames);
     renderSpan (buffer, rendered, frames - rendered);
 
     midi.clear();
+}
+
+void TessaroProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    buffer.clear();
+    midi.clear();
+    followHostWithoutPlaying (buffer.getNumSamples());
 }

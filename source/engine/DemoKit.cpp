@@ -93,3 +93,8 @@ void TessaroProcessor::setDemoPattern()
     for (size_t t = 0; t < pattern.size(); ++t)
         pattern[t].store (demoPattern[t]);
 }
+
+const std::array<uint16_t, TessaroProcessor::numPads>& TessaroProcessor::demoPatternWords()
+{
+    return demoPattern;
+}

@@ -4,6 +4,9 @@
 #include "SoundFields.h"
 
 #include <array>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
 
 namespace
 {
@@ -35,40 +38,57 @@ void storeChanged (Processor& processor, int index, const PadState& from, const 
     for (const auto& f : boolFields)
         if (from.sound.*f.sound != to.sound.*f.sound)
             (pad.*f.pad).store (to.sound.*f.sound);
-    if (from.sound.rate != to.sound.rate)
-        pad.rate = to.sound.rate;
+    for (const auto& f : intFields)
+        if (from.sound.*f.sound != to.sound.*f.sound)
+            (pad.*f.pad).store (to.sound.*f.sound);
     if (from.mute != to.mute)
         pad.mute = to.mute;
     if (from.solo != to.solo)
         pad.solo = to.solo;
 }
 
-// Sets the bits of `word` that differ between `from` and `to` as `to` has them; the audio thread's
-// recorded hits on the other bits stay.
-void storeChanged (std::atomic<uint16_t>& word, uint16_t from, uint16_t to)
+// Sets `bits` of `word` as `to` has them; the audio thread's recorded hits on the other bits stay.
+void storeBits (std::atomic<uint16_t>& word, uint16_t bits, uint16_t to)
 {
-    const auto changed = (uint16_t)(from ^ to);
-    word.fetch_and ((uint16_t) ~(changed & ~to));
-    word.fetch_or ((uint16_t)(changed & to));
+    word.fetch_and ((uint16_t) ~(bits & ~to));
+    word.fetch_or ((uint16_t)(bits & to));
+}
+
+// Sets every host parameter that differs between `from` and `to` (normalised values) as `to` has it.
+void storeChanged (Processor& processor, const std::vector<float>& from, const std::vector<float>& to)
+{
+    const auto& parameters = processor.getParameters();
+    for (size_t i = 0; i < to.size() && i < from.size() && i < (size_t)parameters.size(); ++i)
+        if (from[i] != to[i])
+        {
+            auto* parameter = parameters[(int)i];
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (to[i]);
+            parameter->endChangeGesture();
+        }
+}
+
+size_t bytesOf (const Processor::Sample& sample)
+{
+    size_t bytes = 0;
+    for (const auto& buffer : sample.buffers)
+        bytes += (size_t)buffer.getNumChannels() * (size_t)buffer.getNumSamples() * sizeof (float);
+    return bytes;
 }
 } // namespace
 
 struct EditHistory::State
 {
     std::array<PadState, Processor::numPads> pads;
-    std::array<uint16_t, Processor::numPads> pattern{};
-    juce::ValueTree parameters; // valid only in a state taken with the parameters
-
-    bool operator== (const State& other) const
-    {
-        return pads == other.pads && pattern == other.pattern && parameters.isEquivalentTo (other.parameters);
-    }
+    Words pattern{};               // the values of the step's pattern bits
+    std::vector<float> parameters; // normalised values; empty unless taken with the parameters
 };
 
 struct EditHistory::Step
 {
     juce::String name;
     State before, after;
+    Words patternBits{}; // the bits the step changed, all others untouched by its undo and redo
 };
 
 EditHistory::EditHistory (TessaroProcessor& owner) : processor (owner) {}
@@ -84,37 +104,44 @@ EditHistory::State EditHistory::capture (Scope scope) const
         pad.sound = processor.copySound (i);
         pad.mute = processor.pads[(size_t)i].mute;
         pad.solo = processor.pads[(size_t)i].solo;
-        state.pattern[(size_t)i] = processor.pattern[(size_t)i].load();
     }
     if (scope == Scope::withParameters)
-        state.parameters = processor.parameters.copyState();
+        for (auto* parameter : processor.getParameters())
+            state.parameters.push_back (parameter->getValue());
     return state;
 }
 
-void EditHistory::apply (const State& from, const State& to)
+void EditHistory::apply (const State& from, const State& to, const Words& patternBits)
 {
     for (int i = 0; i < Processor::numPads; ++i)
     {
         storeChanged (processor, i, from.pads[(size_t)i], to.pads[(size_t)i]);
-        storeChanged (processor.pattern[(size_t)i], from.pattern[(size_t)i], to.pattern[(size_t)i]);
+        storeBits (processor.pattern[(size_t)i], patternBits[(size_t)i], to.pattern[(size_t)i]);
     }
-    if (to.parameters.isValid() && !to.parameters.isEquivalentTo (from.parameters))
-        processor.parameters.replaceState (to.parameters.createCopy());
+    storeChanged (processor, from.parameters, to.parameters);
 }
 
 void EditHistory::begin (Scope scope)
 {
+    catchUp();
     if (depth++ > 0)
         return;
     openScope = scope;
     openName.clear();
-    before = std::make_unique<State> (capture (scope));
+    restartOpenEdit();
+}
+
+void EditHistory::restartOpenEdit()
+{
+    openPatternBits = openPatternBefore = openPatternAfter = {};
+    before = std::make_unique<State> (capture (openScope));
 }
 
 void EditHistory::end (const juce::String& name)
 {
+    catchUp();
     if (depth == 0)
-        return; // the edit was closed early by an undo or redo
+        return;
     if (--depth == 0)
         closeOpenEdit (name);
     else if (openName.isEmpty())
@@ -124,19 +151,62 @@ void EditHistory::end (const juce::String& name)
 void EditHistory::edit (const juce::String& name, const std::function<void()>& change, Scope scope)
 {
     begin (scope);
-    change();
+    try
+    {
+        change();
+    }
+    catch (...)
+    {
+        end (name);
+        throw;
+    }
     end (name);
+}
+
+void EditHistory::writePattern (int track, uint16_t word)
+{
+    notePatternWrite (track, processor.pattern[(size_t)track].exchange (word), word);
+}
+
+void EditHistory::togglePattern (int track, int step)
+{
+    const auto bit = (uint16_t)(1u << step);
+    const auto replaced = processor.pattern[(size_t)track].fetch_xor (bit);
+    notePatternWrite (track, replaced, (uint16_t)(replaced ^ bit));
+}
+
+void EditHistory::notePatternWrite (int track, uint16_t replaced, uint16_t written)
+{
+    // No catching up here: a project's commit calls this, and the edit it belongs to catches up
+    // when it closes, dropping what it noted.
+    if (depth == 0 || track < 0 || track >= Processor::numPads)
+        return;
+    const auto t = (size_t)track;
+    const auto changed = (uint16_t)(replaced ^ written);
+    const auto first = (uint16_t)(changed & ~openPatternBits[t]);
+    openPatternBefore[t] = (uint16_t)((openPatternBefore[t] & ~first) | (replaced & first));
+    openPatternAfter[t] = (uint16_t)((openPatternAfter[t] & ~changed) | (written & changed));
+    openPatternBits[t] |= changed;
 }
 
 void EditHistory::closeOpenEdit (const juce::String& name)
 {
-    depth = 0;
     const auto previous = std::move (before);
     if (previous == nullptr)
-        return; // cleared while open
+        return;
 
-    Step step{ name.isNotEmpty() ? name : openName, *previous, capture (openScope) };
-    if (step.before == step.after)
+    Step step{ name.isNotEmpty() ? name : openName, *previous, capture (openScope), {} };
+    bool changed = step.before.pads != step.after.pads || step.before.parameters != step.after.parameters;
+    for (size_t t = 0; t < step.patternBits.size(); ++t)
+    {
+        // A bit written back to its first value is no change.
+        step.patternBits[t] = (uint16_t)(openPatternBits[t] & (openPatternBefore[t] ^ openPatternAfter[t]));
+        step.before.pattern[t] = openPatternBefore[t];
+        step.after.pattern[t] = openPatternAfter[t];
+        changed = changed || step.patternBits[t] != 0;
+    }
+    openPatternBits = openPatternBefore = openPatternAfter = {};
+    if (!changed)
         return;
 
     // A step keeps only the samples it swapped.
@@ -149,55 +219,146 @@ void EditHistory::closeOpenEdit (const juce::String& name)
     if (steps.size() > maxSteps)
         steps.erase (steps.begin(), steps.begin() + (std::ptrdiff_t) (steps.size() - maxSteps));
     done = steps.size();
-    releaseUnheldSamples();
+    keepWithinBudget();
+    processor.retainedSamples.release();
 }
 
 juce::String EditHistory::undo()
 {
-    if (depth > 0)
-        closeOpenEdit (openName);
-    if (done == 0)
-        return {};
-    const auto& step = steps[--done];
-    apply (step.after, step.before);
-    return step.name;
+    return move (true);
 }
 
 juce::String EditHistory::redo()
 {
+    return move (false);
+}
+
+juce::String EditHistory::move (bool back)
+{
+    catchUp();
     if (depth > 0)
         closeOpenEdit (openName);
-    if (done == steps.size())
-        return {};
-    const auto& step = steps[done++];
-    apply (step.before, step.after);
-    return step.name;
+
+    juce::String name;
+    if (back ? done > 0 : done < steps.size())
+    {
+        const auto& step = back ? steps[--done] : steps[done++];
+        // A host restore between the catch-up above and the commit lock would leave the step
+        // applied over the restored instrument; the count, read under the lock, tells.
+        const std::scoped_lock hold (processor.instrumentCommit);
+        if (replacements.load() == replacementsSeen)
+        {
+            apply (back ? step.after : step.before, back ? step.before : step.after, step.patternBits);
+            name = step.name;
+        }
+    }
+    catchUp();
+    if (depth > 0)
+        restartOpenEdit();
+    return name;
 }
 
 void EditHistory::clear()
 {
-    steps.clear();
-    done = 0;
-    before.reset();
-    releaseUnheldSamples();
+    forgetSteps();
+    if (depth > 0)
+        restartOpenEdit();
 }
 
-void EditHistory::releaseUnheldSamples()
+void EditHistory::forgetSteps()
 {
+    steps.clear();
+    done = 0;
     processor.retainedSamples.release();
 }
 
-size_t EditHistory::size() const
+void EditHistory::instrumentReplaced()
 {
+    replacements.fetch_add (1);
+}
+
+void EditHistory::catchUp()
+{
+    const auto count = replacements.load();
+    if (count == replacementsSeen)
+        return;
+    replacementsSeen = count;
+    clear();
+}
+
+void EditHistory::tidy()
+{
+    catchUp();
+    processor.retainedSamples.release();
+}
+
+bool EditHistory::takeMemoryNotice()
+{
+    return std::exchange (memoryNotice, false);
+}
+
+size_t EditHistory::bytesHeldOnlyHere() const
+{
+    std::unordered_set<const Processor::Sample*> counted;
+    for (int i = 0; i < Processor::numPads; ++i)
+        counted.insert (processor.padSample (i).get());
+
+    size_t bytes = 0;
+    for (const auto& step : steps)
+        for (const auto* state : { &step.before, &step.after })
+            for (const auto& pad : state->pads)
+                if (const auto* sample = pad.sound.sample.get();
+                    sample != nullptr && counted.insert (sample).second)
+                    bytes += bytesOf (*sample);
+    return bytes;
+}
+
+void EditHistory::keepWithinBudget()
+{
+    while (!steps.empty() && bytesHeldOnlyHere() > sampleBudgetBytes)
+    {
+        steps.erase (steps.begin());
+        done = done > 0 ? done - 1 : 0;
+        memoryNotice = true;
+    }
+}
+
+size_t EditHistory::size()
+{
+    catchUp();
     return steps.size();
 }
 
-bool EditHistory::canUndo() const
+bool EditHistory::canUndo()
 {
+    catchUp();
     return done > 0;
 }
 
-bool EditHistory::canRedo() const
+bool EditHistory::canRedo()
 {
+    catchUp();
     return done < steps.size();
+}
+
+EditHistory::Gestures::Gestures (EditHistory& historyToUse) : history (historyToUse) {}
+
+EditHistory::Gestures::~Gestures()
+{
+    while (open > 0)
+        end();
+}
+
+void EditHistory::Gestures::begin()
+{
+    ++open;
+    history.begin();
+}
+
+void EditHistory::Gestures::end()
+{
+    if (open == 0)
+        return;
+    --open;
+    history.end();
 }

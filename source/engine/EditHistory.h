@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,17 +13,28 @@ class TessaroProcessor;
 
 // The instrument's own edits, undoable and redoable: the pads' samples and settings and the pattern
 // words, and for a step that opens a whole project the host parameters too. The processor keeps it,
-// so it outlives any window. Message thread only: the audio thread never reads it.
+// so it outlives any window.
+//
+// Threads. Only the message thread touches the history. A host that replaces the whole instrument
+// from a thread of its own says so through instrumentReplaced(), an atomic count; the history
+// catches up on the message thread before its next operation: it forgets its steps and starts the
+// edit that is open afresh. An undo or redo is applied under the processor's instrumentCommit lock,
+// which the state reader also holds for its commit, so the two never interleave pad by pad.
 //
 // A step holds the state before and after its edit; undo stores the values before wherever the edit
 // changed them, redo the values after, each through the operation the edit used (install() for a
-// sample, the setting's atomic, the pattern word's bits), so whatever else changed meanwhile (a hit
-// recorded on another step, a mute) stays as it is. A step keeps the samples it replaced and put in
-// and no others, so a replaced sample lives exactly as long as a step that can bring it back.
+// sample, the setting's atomic, the pattern word's bits, the parameter's value), so whatever else
+// changed meanwhile (a hit recorded, a mute, a parameter the host moved) stays as it is. The pattern
+// bits of a step are only those the edits themselves changed: hits the audio thread records while a
+// drag or a load is under way are no part of it.
+//
+// A step keeps the samples it replaced and put in and no others. The samples that only the history
+// holds (on no pad) are kept within a budget: when a new step would pass it, the oldest steps go.
 class EditHistory
 {
 public:
     static constexpr size_t maxSteps = 100;
+    static constexpr size_t sampleBudgetBytes = size_t{ 256 } << 20;
 
     enum class Scope
     {
@@ -31,44 +45,93 @@ public:
     explicit EditHistory (TessaroProcessor& owner);
     ~EditHistory();
 
-    // Opens an edit: the state before it is taken now. An edit opened while another is open is part
-    // of the outer one (a slider's value changes during its drag).
+    // Opens an edit (a gesture): the state before it is taken now. An edit opened while another is
+    // open is part of the outer one (a slider's value changes during its drag).
     void begin (Scope scope = Scope::instrument);
     // Closes the edit opened last. Closing the outermost one records what changed since its begin()
     // as one step, named `name`, or after the first named edit inside it when `name` is empty.
     // Nothing changed: no step.
     void end (const juce::String& name = {});
-    // `change` as an edit of its own, or as part of the open one.
+    // `change` as an edit of its own, or as part of the open one. Should `change` throw, the edit
+    // is closed before the exception goes on.
     void edit (const juce::String& name, const std::function<void()>& change,
                Scope scope = Scope::instrument);
 
+    // The window's own writes of the pattern: word `track` set to `word`, or one step of it
+    // toggled, each one atomic operation, recorded exactly as part of the open edit. A change of
+    // the pattern that is not written or noted here (a hit the audio thread records) belongs to no
+    // step.
+    void writePattern (int track, uint16_t word);
+    void togglePattern (int track, int step);
+    // A write of word `track` made elsewhere with one atomic exchange, which replaced `replaced`
+    // with `written`; part of the open edit, and ignored when none is open.
+    void notePatternWrite (int track, uint16_t replaced, uint16_t written);
+
     // Undoes the last step done, or redoes the last one undone, and returns its name; returns an
-    // empty name and changes nothing when there is none. An edit still open is closed first.
+    // empty name and changes nothing when there is none. An edit still open is recorded first, and
+    // what the rest of its gesture changes becomes at most one step more.
     juce::String undo();
     juce::String redo();
-    // Forgets every step, and the state before the open edit, whose end then records nothing.
+    // Forgets every step; an edit still open starts afresh from the instrument as it is now.
     void clear();
 
-    size_t size() const; // steps held, the undone ones included
-    bool canUndo() const;
-    bool canRedo() const;
+    // Any thread: the whole instrument was replaced from outside the window. The steps are
+    // forgotten before the history's next operation.
+    void instrumentReplaced();
+    // Catches up with a replacement now and lets go of the samples no step holds any more.
+    void tidy();
+    // Whether steps were given up for the sample budget since the last call.
+    bool takeMemoryNotice();
+
+    size_t size(); // steps held, the undone ones included
+    bool canUndo();
+    bool canRedo();
+
+    // The gestures one window opened, closed when it goes, so that a window closed in the middle
+    // of a drag leaves no edit open.
+    class Gestures
+    {
+    public:
+        explicit Gestures (EditHistory& historyToUse);
+        ~Gestures();
+        void begin();
+        void end();
+
+    private:
+        EditHistory& history;
+        int open = 0;
+        JUCE_DECLARE_NON_COPYABLE (Gestures)
+    };
 
 private:
     struct State;
     struct Step;
+    using Words = std::array<uint16_t, 8>;
 
     State capture (Scope scope) const;
-    void apply (const State& from, const State& to);
+    void apply (const State& from, const State& to, const Words& patternBits);
     void closeOpenEdit (const juce::String& name);
-    void releaseUnheldSamples();
+    void restartOpenEdit();
+    juce::String move (bool back);
+    void catchUp();
+    void forgetSteps();
+    void keepWithinBudget();
+    size_t bytesHeldOnlyHere() const;
 
     TessaroProcessor& processor;
     std::vector<Step> steps;
     size_t done = 0; // steps [0, done) can be undone, [done, size) redone
     std::unique_ptr<State> before;
+    // The pattern bits the open edit's writes changed, with their values before its first write and
+    // after its last one.
+    Words openPatternBits{}, openPatternBefore{}, openPatternAfter{};
     Scope openScope = Scope::instrument;
     int depth = 0;
     juce::String openName;
+    bool memoryNotice = false;
+
+    std::atomic<uint32_t> replacements{ 0 };
+    uint32_t replacementsSeen = 0;
 
     JUCE_DECLARE_NON_COPYABLE (EditHistory)
 };

@@ -1,6 +1,8 @@
 #include "Processor.h"
 #include "SoundFields.h"
 
+#include <mutex>
+
 namespace
 {
 using namespace soundfields;
@@ -29,23 +31,59 @@ void TessaroProcessor::install (int pad, std::shared_ptr<const Sample> sample)
     retainedSamples.release();
 }
 
-TessaroProcessor::SampleSweep::SampleSweep (RetainedSamples<Sample>& samplesToSweep)
-    : samples (samplesToSweep)
+// What a sweep works on, shared by the ticker and the sweep: empty once the processor goes.
+struct TessaroProcessor::SampleSweep::Target
 {
+    std::mutex lock;
+    TessaroProcessor* owner = nullptr;
+};
+
+struct TessaroProcessor::SampleSweep::Ticker : juce::Timer
+{
+    explicit Ticker (std::shared_ptr<Target> sweepTarget) : target (std::move (sweepTarget)) {}
+    ~Ticker() override
+    {
+        stopTimer();
+    }
+
+    void timerCallback() override
+    {
+        const std::scoped_lock hold (target->lock);
+        if (target->owner != nullptr)
+        {
+            target->owner->retainedSamples.release();
+            target->owner->history.tidy();
+        }
+    }
+
+    std::shared_ptr<Target> target;
+};
+
+TessaroProcessor::SampleSweep::SampleSweep (TessaroProcessor& owner)
+    : target (std::make_shared<Target>()), ticker (std::make_unique<Ticker> (target))
+{
+    target->owner = &owner;
     // With no message loop (a command-line host, a test) there is no timer; install() still
     // releases what it replaces.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (sweepIntervalMs);
+        ticker->startTimer (sweepIntervalMs);
 }
 
 TessaroProcessor::SampleSweep::~SampleSweep()
 {
-    stopTimer();
-}
-
-void TessaroProcessor::SampleSweep::timerCallback()
-{
-    samples.release();
+    ticker->stopTimer();
+    {
+        // Waits for a sweep under way on the message thread.
+        const std::scoped_lock hold (target->lock);
+        target->owner = nullptr;
+    }
+    // The framework may still be about to call a timer it took off its list just before: only on
+    // the message thread is no callback under way, so the timer object is deleted there.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    auto* remaining = ticker.release();
+    if (!juce::MessageManager::callAsync ([remaining] { delete remaining; }))
+        delete remaining;
 }
 
 void TessaroProcessor::resetPadSettings (int pad)
@@ -56,7 +94,8 @@ void TessaroProcessor::resetPadSettings (int pad)
     auto& p = pads[(size_t)pad];
     for (const auto& f : floatFields)
         (p.*f.pad).store (f.resetValue);
-    p.rate = resetRate;
+    for (const auto& f : intFields)
+        (p.*f.pad).store (f.resetValue);
     for (const auto& f : boolFields)
         (p.*f.pad).store (false);
     p.mute = false;
@@ -74,7 +113,8 @@ TessaroProcessor::SoundSettings TessaroProcessor::copySound (int pad) const
         s.*f.sound = (p.*f.pad).load();
     for (const auto& f : boolFields)
         s.*f.sound = (p.*f.pad).load();
-    s.rate = p.rate;
+    for (const auto& f : intFields)
+        s.*f.sound = (p.*f.pad).load();
     return s;
 }
 
@@ -89,5 +129,6 @@ void TessaroProcessor::pasteSound (int pad, const SoundSettings& s)
         (p.*f.pad).store (s.*f.sound);
     for (const auto& f : boolFields)
         (p.*f.pad).store (s.*f.sound);
-    p.rate = s.rate;
+    for (const auto& f : intFields)
+        (p.*f.pad).store (s.*f.sound);
 }

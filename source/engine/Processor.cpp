@@ -27,7 +27,22 @@ TessaroProcessor::TessaroProcessor()
     setDemoPattern();
 }
 
-TessaroProcessor::~TessaroProcessor() = default;
+namespace
+{
+// The processor createPluginFilter() made last on this thread and nobody has taken yet.
+thread_local TessaroProcessor* createdOnThisThread = nullptr;
+} // namespace
+
+TessaroProcessor::~TessaroProcessor()
+{
+    if (createdOnThisThread == this)
+        createdOnThisThread = nullptr;
+}
+
+TessaroProcessor* TessaroProcessor::takeCreatedOnThisThread()
+{
+    return std::exchange (createdOnThisThread, nullptr);
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout TessaroProcessor::layout()
 {
@@ -91,9 +106,11 @@ bool TessaroProcessor::hasEditor() const
     return true;
 }
 
+// VST3 hosts expect at least one program. An LV2 host would list each as a preset that sets
+// nothing (the program changes nothing), so the LV2 build has none.
 int TessaroProcessor::getNumPrograms()
 {
-    return 1;
+    return wrapperType == wrapperType_LV2 ? 0 : 1;
 }
 
 int TessaroProcessor::getCurrentProgram()
@@ -117,5 +134,7 @@ bool TessaroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TessaroProcessor();
+    auto* processor = new TessaroProcessor();
+    createdOnThisThread = processor;
+    return processor;
 }

@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "EditHistory.h"
+#include "HostTimeline.h"
 #include "RetainedSamples.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The instrument's audio processor: eight pads, an eight-voice pool, a 16-step pattern sequencer
@@ -29,6 +31,9 @@ public:
     static constexpr int numPads = 8;
     static constexpr int numVoices = 8;
     static constexpr int numSteps = 16;
+    // A pad in choke group g (1..maxChokeGroup) cuts off the sounding voices of every other pad in
+    // group g when it starts a voice; group 0 cuts nothing and is never cut.
+    static constexpr int maxChokeGroup = 8;
 
     //==============================================================================================
     // Samples and pads
@@ -64,6 +69,7 @@ public:
         std::atomic<float> bend{ 0.0f };       // semitones at note start, -24..24
         std::atomic<float> bendTime{ 100.0f }; // ms, 1..2000
         std::atomic<int32_t> rate{ 1 };        // rate mode 0..3 (a fresh instance plays 12-bit)
+        std::atomic<int32_t> chokeGroup{ 0 };  // 0 none, 1..maxChokeGroup: cut off by its group's pads
         std::atomic<bool> reverse{ false };
         std::atomic<bool> loop{ false };
         std::atomic<bool> pingPong{ false };
@@ -83,6 +89,7 @@ public:
               bendTime = 0;
         bool reverse = false, loop = false, pingPong = false, gate = false, filter = false;
         int32_t rate = 0;
+        int32_t chokeGroup = 0;
 
         bool operator== (const SoundSettings&) const = default;
     };
@@ -130,9 +137,11 @@ public:
         float bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN();
     };
 
-    // What the sequencer fixed for this block (tempo in use, clock choice, host position).
+    // What the sequencer fixed for a span of a block, from its first frame to the next change of the
+    // host's transport or the block's end (tempo in use, clock choice, host position at firstFrame).
     struct BlockTransport
     {
+        int32_t firstFrame = 0;
         bool clockRuns = false;
         bool locked = false;
         double bpm = 120.0;
@@ -152,6 +161,8 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // Silence, and no MIDI handled; the host's position is still followed over the block.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -191,6 +202,8 @@ public:
     // Editor surface: pattern and transport (any thread)
     void stop();
     void setDemoPattern();
+    // The words setDemoPattern() stores, track by track.
+    static const std::array<uint16_t, numPads>& demoPatternWords();
 
     //==============================================================================================
     // Editor surface: state, projects and kits (message thread)
@@ -210,10 +223,17 @@ public:
     void renderSpan (juce::AudioBuffer<float>& buffer, int start, int count);
     void noteOff (int note);
     void fireStep (int step);
-    // Sequencer block set-up (tempo, clock choice, start, jump) for a block of `frames` frames, and
-    // one frame of the running clock.
-    BlockTransport beginTransportBlock (int frames);
+    // Sequencer set-up for the frames from `frame` of the block on (tempo, clock choice, start, jump),
+    // one frame of the running clock, and the end of a span and of a block. A block is one span,
+    // except that the LV2 build starts a new one at each host message inside the block.
+    BlockTransport beginTransport (int frame);
     void advanceClock (const BlockTransport& transport, int frame);
+    // The first frame after `frame` where the host's transport changes, or `frames`.
+    int nextTransportChange (int frame, int frames) const;
+    void endTransportSpan (const BlockTransport& transport, int frame);
+    void endTransportBlock (const BlockTransport& transport, int frames);
+    // Carries the host's position over a block that does not play (bypassed).
+    void followHostWithoutPlaying (int frames);
     // Whether advanceClock() at this frame will fire a step.
     bool clockFiresAt (const BlockTransport& transport, int frame) const;
 
@@ -238,14 +258,18 @@ public:
     // never frees one.
     RetainedSamples<Sample> retainedSamples;
     juce::AudioFormatManager formatManager;
-    // The editor's undoable edits (message thread). A state loaded by the host clears it: the host
-    // keeps what came before.
+    // The editor's undoable edits (message thread only). A state loaded by the host clears it: the
+    // host keeps what came before.
     EditHistory history{ *this };
+    // Held while a whole instrument is committed: by the state reader and by an undo or redo, so that
+    // the two never interleave pad by pad. Never taken on the audio thread.
+    std::mutex instrumentCommit;
 
     double sampleRate = 44100.0;
     double stepCountdown = 0.0;
     int32_t nextStep = 0;
     int32_t lastFiredStep = -1;
+    double lastFiredSixteenth = 0.0; // the song's sixteenth lastFiredStep fired in (locked clock)
     bool sequencerRunning = false, hostWasPlaying = false;
     uint64_t triggerCounter = 0;
     double currentTempo = 120.0;
@@ -256,38 +280,50 @@ public:
     // renderSpan() reads `master` once for each run of frames it mixes down: the parameter's value
     // object, looked up once.
     const std::atomic<float>* masterLevel = parameters.getRawParameterValue ("master");
-    // The tempo parameter's range, within which a host's tempo is held; fixed once the parameters exist.
-    const juce::Range<double> tempoRange{ parameters.getParameter ("tempo")->getNormalisableRange().start,
-                                          parameters.getParameter ("tempo")->getNormalisableRange().end };
     // renderSpan()'s per-frame constants, derived from sampleRate when it changes.
     double constantsRate = 0.0;
     double smoothing = 0.0;  // one-pole factor with a 10 ms time constant
     float smoothingF = 0.0f; // the same in single precision, for gain and pan
     double fadeFrames = 0.0; // length of the one-shot end fade (3 ms) in frames
 
-    // The last host position given, carried forward over the frames played since. Only the LV2
-    // build uses it: LV2 hosts send their position only when the transport does something other
-    // than play on, and the framework's LV2 wrapper answers the play head only in the blocks that
-    // bring one. Audio thread only.
-    struct CarriedPosition
-    {
-        bool valid = false, playing = false;
-        double bpm = 120.0, ppq = 0.0;
-    } carriedPosition;
+    //==============================================================================================
+    // Host transport of the LV2 build (audio thread only)
+    //
+    // The framework's LV2 wrapper reads a song position only from time:beat, which hosts such as
+    // Ardour never send, and applies a message at the start of its block whatever its frame. So the
+    // LV2 entry point (source/lv2/Lv2Entry.cpp) reads the time:Position messages of each block's
+    // control input itself and puts them here, with their frames, just before the framework runs
+    // the block; the LV2 build's sequencer takes the host's transport only from here.
+    HostTimeline hostTimeline;
+    // Whether the sequencer follows hostTimeline rather than the play head (the LV2 build).
+    bool followsHostTimeline() const;
+    // The instance createPluginFilter() made last on the calling thread, once: how the LV2 entry
+    // point finds the processor of the instance the framework's wrapper has just created.
+    static TessaroProcessor* takeCreatedOnThisThread();
 
 private:
     void resetDemo (int index);
+    // restore(); a host's restore (`replacesHistory`) also tells the history that its steps are gone.
+    bool restore (const juce::ValueTree& document, bool replacesHistory);
 
-    // Releases, on the message thread, the samples that voices still played when their pads took
-    // new ones; install() releases the others at once.
-    struct SampleSweep : juce::Timer
+    // Once a second on the message thread: releases the samples that voices still played when their
+    // pads took new ones (install() releases the others at once), and lets the history catch up
+    // with a host's restore. The host may destroy the processor on another thread while a sweep
+    // runs: destruction waits for it, and no sweep starts afterwards.
+    class SampleSweep
     {
-        explicit SampleSweep (RetainedSamples<Sample>& samplesToSweep);
-        ~SampleSweep() override;
-        void timerCallback() override;
-        RetainedSamples<Sample>& samples;
+    public:
+        explicit SampleSweep (TessaroProcessor& owner);
+        ~SampleSweep();
+
+    private:
+        struct Target;
+        struct Ticker;
+        std::shared_ptr<Target> target;
+        std::unique_ptr<Ticker> ticker;
+        JUCE_DECLARE_NON_COPYABLE (SampleSweep)
     };
-    SampleSweep sampleSweep{ retainedSamples };
+    SampleSweep sampleSweep{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroProcessor)
 };

@@ -1,6 +1,8 @@
 #include "Processor.h"
 
+#include "../persistence/SampleReading.h"
 #include "Lanes.h"
+#include "RegularFile.h"
 #include "SampleLimits.h"
 
 #include <algorithm>
@@ -150,41 +152,31 @@ TessaroProcessor::makeSample (juce::String name, juce::AudioBuffer<float> audio,
 
 bool TessaroProcessor::loadSample (int pad, const juce::File& file, juce::String& error)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
-
-    if (reader == nullptr || reader->numChannels < 1 || !sampleLimits::isUsableRate (reader->sampleRate))
-    {
-        error = sampleLimits::unsupportedMessage;
-        return false;
-    }
-
-    const auto frames = reader->lengthInSamples;
-    if (!sampleLimits::isAcceptableLength (frames, reader->sampleRate, (int)reader->numChannels) ||
-        file.getSize() > sampleLimits::maxFileBytes)
-    {
-        error = sampleLimits::tooLargeMessage;
-        return false;
-    }
-
-    // An uncompressed file cannot hold more frames than its bytes allow; a header that claims
-    // more is lying, and the reader would pad the difference with silence.
-    if (sampleLimits::claimsMoreThanItHolds (*reader, file.getSize()))
+    // A missing file is left to the readers, which find no format for it.
+    if (file.exists() && !isRegularFile (file))
     {
         error = sampleLimits::unreadableMessage;
         return false;
     }
 
-    const int channels = juce::jmin ((int)reader->numChannels, 2);
-    juce::AudioBuffer<float> buffer (channels, (int)frames);
-    if (!reader->read (&buffer, 0, (int)frames, 0, true, channels > 1))
+    sampleReading::Decoded decoded;
+    switch (sampleReading::read (formatManager, file, decoded))
     {
-        error = sampleLimits::unreadableMessage;
-        return false;
+        case sampleReading::Outcome::read:
+            break;
+        case sampleReading::Outcome::unsupported:
+        case sampleReading::Outcome::unusableRate:
+            error = sampleLimits::unsupportedMessage;
+            return false;
+        case sampleReading::Outcome::outOfLimits:
+            error = sampleLimits::tooLargeMessage;
+            return false;
+        case sampleReading::Outcome::failed:
+            error = sampleLimits::unreadableMessage;
+            return false;
     }
 
-    auto sample = makeSample (file.getFileNameWithoutExtension(), std::move (buffer), reader->sampleRate);
-    reader.reset();
-
+    auto sample = makeSample (file.getFileNameWithoutExtension(), std::move (decoded.audio), decoded.rate);
     resetPadSettings (pad);
     install (pad, std::move (sample));
     error = {};

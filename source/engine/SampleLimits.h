@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -27,6 +28,16 @@ inline constexpr float twelveBitMax = 2047.0f / 2048.0f;
 inline constexpr double maxSeconds = 120.0;
 inline constexpr juce::int64 maxFileBytes = 31457280; // 30 MiB
 inline constexpr int maxChannels = 2;
+
+// A sample file may carry at most this many channels (of which the first maxChannels are kept);
+// real files stay far below it. It also keeps one frame of uncompressed audio far smaller than the
+// block the framework's readers step through, which they cannot advance past otherwise.
+inline constexpr int maxFileChannels = 64;
+
+// Sample sizes in bits that uncompressed (WAV and AIFF) files may use: those their readers decode.
+// Floating-point samples must be 32 bits.
+inline constexpr std::array<int, 4> uncompressedSampleBits{ 8, 16, 24, 32 };
+inline constexpr int floatSampleBits = 32;
 
 // A sample's source version holds at most this many values (frames times kept channels): 120
 // seconds of stereo at 192 kHz. The instrument saves every sample it holds into the host's state,
@@ -54,6 +65,14 @@ inline bool isAcceptableLength (juce::int64 frames, double rate, int channels)
 {
     const auto kept = (juce::int64)juce::jlimit (1, maxChannels, channels);
     return frames >= 1 && (double)frames <= rate * maxSeconds && frames <= maxSampleValues / kept;
+}
+
+inline bool isUncompressedSampleSize (int bits, bool floatingPoint)
+{
+    if (floatingPoint)
+        return bits == floatSampleBits;
+    return std::find (uncompressedSampleBits.begin(), uncompressedSampleBits.end(), bits) !=
+           uncompressedSampleBits.end();
 }
 
 // True when an uncompressed (WAV or AIFF) reader declares more frames than the file's bytes hold.

@@ -5,18 +5,10 @@
 
 namespace
 {
-// What the host's play head said for this block; empty fields are what it did not give.
-struct HostTransport
-{
-    std::optional<double> bpm, ppq;
-    bool playing = false;
-};
-
-// A tempo or position that is not a finite number (or a tempo that is not positive) would stop
-// the clock for ever or divide by zero; such a value counts as not given. A positive tempo is held
-// within `tempoRange`, the range of the tempo parameter, so that step and gate lengths stay
-// finite and within an integer's reach.
-HostTransport askHost (juce::AudioPlayHead* head, juce::Range<double> tempoRange)
+// What the play head says for this block. A tempo or position that is not a finite number, or a
+// tempo that is not positive, counts as not given: it would stop the clock or divide by zero. Any
+// other tempo is the host's and is used as it is.
+HostTransport askHost (juce::AudioPlayHead* head)
 {
     HostTransport host;
     if (head == nullptr)
@@ -26,27 +18,10 @@ HostTransport askHost (juce::AudioPlayHead* head, juce::Range<double> tempoRange
         return host;
 
     if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-        host.bpm = tempoRange.clipValue (*bpm);
+        host.bpm = *bpm;
     if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
         host.ppq = *ppq;
     host.playing = position->getIsPlaying();
-    return host;
-}
-
-// An LV2 block without the host's position continues the last one given, as the host's clock has
-// run on; a block with one replaces it. The carried position then moves past this block's frames.
-HostTransport carryOver (HostTransport host, TessaroProcessor::CarriedPosition& carried, int frames,
-                         double sampleRate)
-{
-    if (host.ppq.has_value() && host.bpm.has_value())
-        carried = { true, host.playing, *host.bpm, *host.ppq };
-    else if (host.ppq.has_value() || host.bpm.has_value())
-        carried.valid = false;
-    else if (carried.valid)
-        host = { carried.bpm, carried.ppq, carried.playing };
-
-    if (carried.valid && carried.playing)
-        carried.ppq = steptiming::frameBeat (carried.ppq, frames, carried.bpm, sampleRate);
     return host;
 }
 } // namespace
@@ -59,15 +34,51 @@ void TessaroProcessor::stop()
     currentStep = -1;
 }
 
-TessaroProcessor::BlockTransport TessaroProcessor::beginTransportBlock (int frames)
+bool TessaroProcessor::followsHostTimeline() const
+{
+    return wrapperType == wrapperType_LV2;
+}
+
+int TessaroProcessor::nextTransportChange (int frame, int frames) const
+{
+    return followsHostTimeline() ? hostTimeline.nextChange (frame, frames) : frames;
+}
+
+void TessaroProcessor::endTransportSpan (const BlockTransport& transport, int frame)
+{
+    if (followsHostTimeline())
+        hostTimeline.advance (frame - transport.firstFrame);
+}
+
+void TessaroProcessor::endTransportBlock (const BlockTransport& transport, int frames)
+{
+    endTransportSpan (transport, frames);
+    if (followsHostTimeline())
+        hostTimeline.finishBlock (sampleRate);
+}
+
+void TessaroProcessor::followHostWithoutPlaying (int frames)
+{
+    if (!followsHostTimeline())
+        return;
+    for (int frame = 0; frame < frames;)
+    {
+        hostTimeline.at (frame, sampleRate);
+        const int next = hostTimeline.nextChange (frame, frames);
+        hostTimeline.advance (next - frame);
+        frame = next;
+    }
+    hostTimeline.finishBlock (sampleRate);
+}
+
+TessaroProcessor::BlockTransport TessaroProcessor::beginTransport (int frame)
 {
     const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
     const double tempo = parameters.getRawParameterValue ("tempo")->load();
-    auto host = askHost (getPlayHead(), tempoRange);
-    if (wrapperType == wrapperType_LV2)
-        host = carryOver (host, carriedPosition, frames, sampleRate);
+    const auto host = followsHostTimeline() ? hostTimeline.at (frame, sampleRate) : askHost (getPlayHead());
 
     BlockTransport transport;
+    transport.firstFrame = frame;
     transport.bpm = sync && host.bpm.has_value() ? *host.bpm : tempo;
     transport.ppq = host.ppq.value_or (0.0);
     transport.length = juce::jlimit (1, numSteps, (int)parameters.getRawParameterValue ("length")->load());
@@ -118,27 +129,41 @@ TessaroProcessor::BlockTransport TessaroProcessor::beginTransportBlock (int fram
 
 namespace
 {
-int lockedStep (const TessaroProcessor::BlockTransport& transport, int frame, double sampleRate)
+struct LockedPlace
 {
-    const double beat = steptiming::frameBeat (transport.ppq, frame, transport.bpm, sampleRate);
-    return steptiming::lockedStep (beat, transport.swing, transport.length);
+    int step;
+    double sixteenth;
+};
+
+LockedPlace lockedPlace (const TessaroProcessor::BlockTransport& transport, int frame, double sampleRate)
+{
+    const double beat =
+        steptiming::frameBeat (transport.ppq, frame - transport.firstFrame, transport.bpm, sampleRate);
+    return { steptiming::lockedStep (beat, transport.swing, transport.length),
+             steptiming::sixteenthAt (beat, transport.swing) };
 }
 } // namespace
 
 bool TessaroProcessor::clockFiresAt (const BlockTransport& transport, int frame) const
 {
-    return transport.locked ? lockedStep (transport, frame, sampleRate) != lastFiredStep
-                            : stepCountdown <= 0.0;
+    if (!transport.locked)
+        return stepCountdown <= 0.0;
+    const auto place = lockedPlace (transport, frame, sampleRate);
+    return steptiming::lockedFires (place.step, place.sixteenth, transport.length, lastFiredStep,
+                                    lastFiredSixteenth);
 }
 
 void TessaroProcessor::advanceClock (const BlockTransport& transport, int frame)
 {
     if (transport.locked)
     {
-        if (const int step = lockedStep (transport, frame, sampleRate); step != lastFiredStep)
+        const auto place = lockedPlace (transport, frame, sampleRate);
+        if (steptiming::lockedFires (place.step, place.sixteenth, transport.length, lastFiredStep,
+                                     lastFiredSixteenth))
         {
-            fireStep (step);
-            lastFiredStep = step;
+            fireStep (place.step);
+            lastFiredStep = place.step;
+            lastFiredSixteenth = place.sixteenth;
         }
         return;
     }
@@ -148,7 +173,7 @@ void TessaroProcessor::advanceClock (const BlockTransport& transport, int frame)
         fireStep (nextStep);
         const double share = nextStep % 2 == 0 ? transport.swing : 1.0 - transport.swing;
         // The fractional remainder carries over, so the clock keeps to the tempo.
-        stepCountdown += sampleRate * 60.0 / transport.bpm * 0.25 * 2.0 * share;
+        stepCountdown += steptiming::stepFrames (sampleRate, transport.bpm, share);
         nextStep = (nextStep + 1) % transport.length;
     }
     stepCountdown -= 1.0;

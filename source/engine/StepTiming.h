@@ -1,26 +1,67 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
-// When the host-locked clock fires its steps: the position of each frame and the step that position
-// lies in. The sequencer plays by it; tools that must place steps where the sequencer fires them
-// (the renderer's MIDI export) use the same functions. No JUCE, no processor: plain arithmetic.
+// When the sequencer's clocks fire their steps and how long a sequencer voice's gate stays open:
+// the position of each frame, the step that position lies in, and the lengths in frames that a
+// tempo gives. The sequencer plays by it; tools that must place steps where the sequencer fires
+// them (the renderer's MIDI export) use the same functions. No JUCE, no processor: plain arithmetic.
+//
+// Any positive tempo a host may send is used as it is. Only the lengths are held to what a
+// countdown can count (longestCount frames, over twelve hours at 48 kHz), so that a tempo near
+// zero gives a long but finite step, and a position the arithmetic cannot reach plays step 0.
 namespace steptiming
 {
+constexpr double longestCount = (double)INT_MAX;
+
 // The position in quarter notes of frame `frame` of a block the host places at `blockBeat`.
 inline double frameBeat (double blockBeat, int frame, double bpm, double sampleRate)
 {
     return blockBeat + frame * bpm / (60.0 * sampleRate);
 }
 
-// The step that sounds at position `beat`: each eighth note holds an even step for the swing
-// fraction (0.5 to 0.75) of it and an odd step after. Taken modulo `length`, non-negative, so
-// positions before zero count backwards.
+// The sixteenth of the song that sounds at position `beat`, counted from its start without the
+// pattern's length: each eighth note holds an even sixteenth for the swing fraction (0.5 to 0.75)
+// of it and an odd one after. 0 for a position that is not a finite number.
+inline double sixteenthAt (double beat, double swing)
+{
+    if (!std::isfinite (beat))
+        return 0.0;
+    const double eighth = std::floor (2.0 * beat);
+    return 2.0 * eighth + (beat - eighth / 2.0 >= swing / 2.0 ? 1.0 : 0.0);
+}
+
+// The step that sounds at position `beat`: its sixteenth modulo `length`, non-negative, so
+// positions before zero count backwards. Whole passes of the pattern (length / 2 quarter notes)
+// come off first, exactly, so that any finite position stays within the arithmetic's reach.
 inline int lockedStep (double beat, double swing, int length)
 {
-    const double eighth = std::floor (2.0 * beat);
-    const double step = 2.0 * eighth + (beat - eighth / 2.0 >= swing / 2.0 ? 1.0 : 0.0);
-    const double wrapped = std::fmod (step, (double)length);
+    const double pass = std::isfinite (beat) ? std::fmod (beat, length / 2.0) : 0.0;
+    const double wrapped = std::fmod (sixteenthAt (pass, swing), (double)length);
     return (int)(wrapped < 0.0 ? wrapped + length : wrapped);
+}
+
+// Whether the host-locked clock fires at a frame whose step is `step` and sixteenth `sixteenth`,
+// when it fired `lastStep` (-1: none since it started) in sixteenth `lastSixteenth`: on every
+// change of step and, with a pattern of one step, on every new sixteenth.
+inline bool lockedFires (int step, double sixteenth, int length, int lastStep, double lastSixteenth)
+{
+    return step != lastStep || (length == 1 && sixteenth != lastSixteenth);
+}
+
+// Frames from a step to the next at `bpm`: the step's share of an eighth note (the swing fraction
+// for an even step, the rest for an odd one), at most longestCount.
+inline double stepFrames (double sampleRate, double bpm, double share)
+{
+    return std::min (sampleRate * 60.0 / bpm * 0.25 * 2.0 * share, longestCount);
+}
+
+// Frames a sequencer voice of a looping or gated pad sounds before its release: nine tenths of a
+// sixteenth at `bpm`, at least one and at most longestCount.
+inline int gateFrames (double sampleRate, double bpm)
+{
+    return (int)std::clamp (sampleRate * 60.0 / bpm * 0.25 * 0.9, 1.0, longestCount);
 }
 } // namespace steptiming

@@ -21,6 +21,7 @@
 #include "PanGains.h"
 #include "Processor.h"
 #include "SoftClip.h"
+#include "StepTiming.h"
 #include "VoiceMath.h"
 #include "voice/Mixing.h"
 
@@ -109,7 +110,7 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     voice.fromSequencer = fromSequencer;
 
     if (fromSequencer && (pad.loop || pad.gate))
-        voice.gateCountdown = std::max (1, (int)(sampleRate * 60.0 / currentTempo * 0.25 * 0.9));
+        voice.gateCountdown = steptiming::gateFrames (sampleRate, currentTempo);
 
     voicemath::setLowPass (voice, pad.cutoff, pad.resonance, sampleRate);
 

@@ -141,6 +141,8 @@ void TessaroEditor::syncExtended()
     playButton.setToggleState (running, juce::dontSendNotification);
     playHotSpot.setToggleState (running, juce::dontSendNotification);
 
+    syncSelectedPadStrip();
+
     const auto& pad = processor.pads[(size_t)selectedPad];
     if (auto sample = processor.padSample (selectedPad))
     {

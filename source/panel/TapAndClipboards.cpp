@@ -71,11 +71,12 @@ void TessaroEditor::pastePad()
     processor.history.edit ("paste sound", [this] { processor.pasteSound (selectedPad, soundClipboard); });
     selectPad (selectedPad);
     refresh();
+    tellOfUndoGivenUp (true);
 }
 
 void TessaroEditor::clearTrack()
 {
-    processor.history.edit ("clear track", [this] { processor.pattern[(size_t)selectedPad].exchange (0); });
+    processor.history.edit ("clear track", [this] { processor.history.writePattern (selectedPad, 0); });
 }
 
 void TessaroEditor::copyOrPastePattern()
@@ -86,7 +87,7 @@ void TessaroEditor::copyOrPastePattern()
                                 [this]
                                 {
                                     for (size_t t = 0; t < patternClipboard.size(); ++t)
-                                        processor.pattern[t].exchange (patternClipboard[t]);
+                                        processor.history.writePattern ((int)t, patternClipboard[t]);
                                 });
         return;
     }

@@ -48,16 +48,35 @@ juce::String firstNote (double value)
 
 double firstNoteValue (const juce::String& text, juce::Range<double> range, double current)
 {
-    int end = text.length();
-    while (end > 0 && !juce::CharacterFunctions::isDigit (text[end - 1]))
+    // The box's own label, "Pad 1:", names the pad, not the note.
+    auto rest = text.trimStart();
+    if (rest.startsWithIgnoreCase ("pad"))
+    {
+        const auto afterWord = rest.substring (3).trimStart();
+        const auto afterNumber = afterWord.trimCharactersAtStart ("0123456789").trimStart();
+        if (afterNumber.length() < afterWord.length() && afterNumber.startsWithChar (':'))
+            rest = afterNumber.substring (1);
+    }
+
+    // The last number in what is left, with its decimals and sign.
+    const auto isDigit = [&rest] (int i) { return juce::CharacterFunctions::isDigit (rest[i]); };
+    int end = rest.length();
+    while (end > 0 && !isDigit (end - 1))
         --end;
     if (end == 0)
         return current;
     int start = end;
-    while (start > 0 && juce::CharacterFunctions::isDigit (text[start - 1]))
+    while (start > 0 && isDigit (start - 1))
         --start;
-    const bool negative = start > 0 && text[start - 1] == '-';
-    const double number = text.substring (start, end).getDoubleValue();
-    return range.clipValue (negative ? -number : number);
+    if (start > 0 && rest[start - 1] == '.')
+    {
+        --start;
+        while (start > 0 && isDigit (start - 1))
+            --start;
+    }
+    if (start > 0 && rest[start - 1] == '-')
+        --start;
+
+    return range.clipValue (std::round (rest.substring (start, end).getDoubleValue()));
 }
 } // namespace valuetext

@@ -18,7 +18,8 @@ double panValue (const juce::String& text);
 
 // "Pad 1: note 36".
 juce::String firstNote (double value);
-// The last whole number in the text (so "Pad 1: note 40" and "40" both read 40), limited to
-// `range`; `current` when the text holds no number.
+// The note the player typed: the last number in the text after the box's own "Pad 1:" (so
+// "Pad 1: note 40" and "40" both read 40), rounded to the nearest whole note ("36.7" reads 37)
+// and limited to `range`; `current` when the text holds no number, as when the number is deleted.
 double firstNoteValue (const juce::String& text, juce::Range<double> range, double current);
 } // namespace valuetext

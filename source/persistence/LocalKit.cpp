@@ -1,6 +1,7 @@
 // Local kits: a small JSON file naming eight sample files in its folder, loaded all or nothing.
 #include "../engine/Processor.h"
 
+#include "../engine/RegularFile.h"
 #include "../engine/SampleLimits.h"
 #include "NumberReading.h"
 #include "SampleReading.h"
@@ -128,34 +129,39 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
         return {};
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
+    if (!isRegularFile (file))
     {
         error = message::unreadable + named.getFileName();
         return {};
     }
 
-    juce::AudioBuffer<float> audio;
-    const auto outcome = file.getSize() > sampleLimits::maxFileBytes
-                             ? sampleReading::Outcome::outOfLimits
-                             : sampleReading::readAll (*reader, file.getSize(), audio);
-    if (outcome != sampleReading::Outcome::read)
+    sampleReading::Decoded decoded;
+    switch (sampleReading::read (formats, file, decoded))
     {
-        error = outcome == sampleReading::Outcome::outOfLimits ? juce::String (message::badSize)
-                                                               : message::readFailed + named.getFileName();
-        return {};
+        case sampleReading::Outcome::read:
+            break;
+        case sampleReading::Outcome::unsupported:
+            error = message::unreadable + named.getFileName();
+            return {};
+        case sampleReading::Outcome::unusableRate:
+        case sampleReading::Outcome::outOfLimits:
+            error = message::badSize;
+            return {};
+        case sampleReading::Outcome::failed:
+            error = message::readFailed + named.getFileName();
+            return {};
     }
 
     auto name = entry.getProperty ("name", {}).toString().substring (0, maxNameCharacters);
     if (name.isEmpty())
         name = named.getFileNameWithoutExtension();
-    return TessaroProcessor::makeSample (name, std::move (audio), reader->sampleRate);
+    return TessaroProcessor::makeSample (name, std::move (decoded.audio), decoded.rate);
 }
 } // namespace
 
 bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& error)
 {
-    if (!kitFile.existsAsFile() || kitFile.getSize() > maxKitBytes)
+    if (!isRegularFile (kitFile) || kitFile.getSize() > maxKitBytes)
     {
         error = message::notFound;
         return false;
@@ -177,11 +183,15 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
     }
 
     std::array<std::shared_ptr<const Sample>, numPads> staged;
+    std::array<int32_t, numPads> chokeGroups{};
     for (int k = 0; k < numPads; ++k)
     {
         staged[(size_t)k] = stageEntry (entries[k], kitFile.getParentDirectory(), formatManager, error);
         if (staged[(size_t)k] == nullptr)
             return false;
+        // Optional: a kit without it, or with a value that is no number, cuts nothing.
+        chokeGroups[(size_t)k] = (int32_t)numberReading::integerOr (entries[k].getProperty ("chokeGroup", {}),
+                                                                    0, 0, maxChokeGroup);
     }
 
     stopRequested = true;
@@ -189,6 +199,7 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
     {
         install (k, staged[(size_t)k]);
         resetPadSettings (k);
+        pads[(size_t)k].chokeGroup = chokeGroups[(size_t)k];
     }
     error = {};
     return true;

@@ -1,6 +1,7 @@
 // Project files: the state document's bytes, nothing around them.
 #include "../engine/Processor.h"
 
+#include "../engine/RegularFile.h"
 #include "DocumentLimits.h"
 #include "TreeStreamCheck.h"
 
@@ -26,7 +27,7 @@ bool TessaroProcessor::saveProject (const juce::File& file)
 
 bool TessaroProcessor::loadProject (const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > (juce::int64)documentLimits::maxDocumentBytes)
+    if (!isRegularFile (file) || file.getSize() > (juce::int64)documentLimits::maxDocumentBytes)
         return false;
 
     juce::MemoryBlock bytes;

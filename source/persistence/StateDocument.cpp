@@ -21,7 +21,8 @@ constexpr int wavBitsPerSample = 24;
 
 // A pad setting as the document holds it, in the order the writer puts it after "index" and
 // "pattern". Exactly one of the three fields is set. Numbers missing, not finite or out of range
-// read as `fallback` or are limited to `low` .. `high`.
+// read as `fallback` or are limited to `low` .. `high`. An `optional` setting is written only when
+// it differs from its fallback, so documents of pads that never use it stay as they were.
 struct Setting
 {
     const char* key;
@@ -29,6 +30,7 @@ struct Setting
     std::atomic<int32_t> Pad::*mode = nullptr;
     std::atomic<bool> Pad::*flag = nullptr;
     double fallback = 0.0, low = 0.0, high = 0.0;
+    bool optional = false;
 };
 
 constexpr auto settings = std::to_array<Setting> ({
@@ -56,6 +58,12 @@ constexpr auto settings = std::to_array<Setting> ({
     { .key = "filter", .flag = &Pad::filter },
     { .key = "mute", .flag = &Pad::mute },
     { .key = "solo", .flag = &Pad::solo },
+    { .key = "chokeGroup",
+      .mode = &Pad::chokeGroup,
+      .fallback = 0.0,
+      .low = 0.0,
+      .high = TessaroProcessor::maxChokeGroup,
+      .optional = true },
 });
 
 // The reader's staging record for one pad: everything decoded and limited, nothing installed.
@@ -136,7 +144,10 @@ juce::ValueTree padNode (const TessaroProcessor& processor, int index)
         if (s.real != nullptr)
             node.setProperty (s.key, (double)(pad.*s.real).load(), nullptr);
         else if (s.mode != nullptr)
-            node.setProperty (s.key, (int)(pad.*s.mode).load(), nullptr);
+        {
+            if (const int value = (pad.*s.mode).load(); !s.optional || value != (int)s.fallback)
+                node.setProperty (s.key, value, nullptr);
+        }
         else
             node.setProperty (s.key, (pad.*s.flag).load(), nullptr);
     }
@@ -178,18 +189,12 @@ std::shared_ptr<const Sample> decodeSample (const juce::ValueTree& node, juce::A
     if (!audioText::decode (node.getProperty ("audio").toString(), documentLimits::maxAudioBytes, file))
         return {};
 
-    const auto fileBytes = (juce::int64)file.getSize();
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (file, false)));
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> audio;
-    if (sampleReading::readAll (*reader, fileBytes, audio) != sampleReading::Outcome::read)
+    sampleReading::Decoded decoded;
+    if (sampleReading::read (formats, file, decoded) != sampleReading::Outcome::read)
         return {};
 
     const auto name = node.getProperty ("name").toString().substring (0, maxNameCharacters);
-    return TessaroProcessor::makeSample (name, std::move (audio), reader->sampleRate);
+    return TessaroProcessor::makeSample (name, std::move (decoded.audio), decoded.rate);
 }
 
 NewPad readPad (const juce::ValueTree& node)
@@ -269,11 +274,16 @@ void TessaroProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto document = treeStream::read (data, (size_t)sizeInBytes);
-    if (document.isValid() && restore (document))
-        history.clear();
+    if (document.isValid())
+        restore (document, true);
 }
 
 bool TessaroProcessor::restore (const juce::ValueTree& document)
+{
+    return restore (document, false);
+}
+
+bool TessaroProcessor::restore (const juce::ValueTree& document, bool replacesHistory)
 {
     if (!document.hasType ("TESSARO") || numberReading::integerOr (document.getProperty ("version"), 0) != 1)
         return false;
@@ -301,6 +311,12 @@ bool TessaroProcessor::restore (const juce::ValueTree& document)
     if (std::find (seen.begin(), seen.end(), false) != seen.end())
         return false;
 
+    // A host restores from a thread of its own: an undo in the window waits for the whole commit,
+    // and the history, told under the same lock, then has nothing left to apply.
+    const std::scoped_lock hold (instrumentCommit);
+    if (replacesHistory)
+        history.instrumentReplaced();
+
     if (const auto stored = document.getChildWithName ("PARAMETERS"); stored.isValid())
         parameters.replaceState (cleanParameters (stored, parameters));
 
@@ -310,7 +326,11 @@ bool TessaroProcessor::restore (const juce::ValueTree& document)
     {
         install ((int)i, staged[i].sample);
         commitPad (pads[i], staged[i]);
-        pattern[i].store ((uint16_t)staged[i].pattern);
+        const auto word = (uint16_t)staged[i].pattern;
+        const auto replaced = pattern[i].exchange (word);
+        // A project opened in the window is an edit; a host's restore is no one's.
+        if (!replacesHistory)
+            history.notePatternWrite ((int)i, replaced, word);
     }
     return true;
 }

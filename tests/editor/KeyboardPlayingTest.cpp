@@ -111,6 +111,30 @@ TEST_F (KeyboardPlaying, ClosingTheWindowReleasesHeldPads)
     EXPECT_EQ (log.notes, (std::vector<Note>{ { false, 1, 62, 0.0f } }));
 }
 
+// The first note moves (a host restore or automation) while pads are held: each release, and the
+// window's closing, ends the note its press started.
+TEST_F (KeyboardPlaying, AReleaseEndsTheNoteItsPressStartedAfterTheFirstNoteMoves)
+{
+    press ('A');
+    press ('S');
+    processor->parameters.getParameter ("noteBase")->setValueNotifyingHost (60.0f / 120.0f);
+    release ('A');
+    log.notes.clear();
+
+    editor.reset();
+    EXPECT_EQ (log.notes, (std::vector<Note>{ { false, 1, 37, 0.0f } }));
+}
+
+TEST_F (KeyboardPlaying, AHeldPadReleasedAfterTheFirstNoteMovesEndsItsOwnNote)
+{
+    press ('D');
+    processor->parameters.getParameter ("noteBase")->setValueNotifyingHost (60.0f / 120.0f);
+    release ('D');
+    press ('D');
+    EXPECT_EQ (log.notes,
+               (std::vector<Note>{ { true, 1, 38, 1.0f }, { false, 1, 38, 0.0f }, { true, 1, 62, 1.0f } }));
+}
+
 //==================================================================================================
 // Keypad keys
 

@@ -192,8 +192,7 @@ TEST_F (PadsAndGrid, ButtonsShowShortenedSampleNames)
 
 TEST_F (PadsAndGrid, ClosingTheWindowReleasesHeldPadKeys)
 {
-    processor->keyboardState.noteOn (1, 39, 1.0f);
-    editor->keyHeld[3] = true;
+    editor->trigger (3, true);
     editor.reset();
     ASSERT_FALSE (log.notes.empty());
     EXPECT_EQ (log.notes.back(), (Note{ false, 1, 39, 0.0f }));

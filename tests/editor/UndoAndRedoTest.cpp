@@ -315,4 +315,53 @@ TEST_F (UndoAndRedo, TheHistoryOutlivesTheWindow)
     EXPECT_EQ (instrumentOf (*processor), before);
     EXPECT_EQ (status(), "Undone: clear pattern");
 }
+
+TEST_F (UndoAndRedo, UndoingAProjectOpenLeavesTheParametersChangedSinceAsTheyAre)
+{
+    const auto value = [this] (const char* id)
+    { return processor->parameters.getRawParameterValue (id)->load(); };
+    // The project differs from the instrument in its tempo only, among the parameters.
+    const auto tempo = value ("tempo");
+    const auto project = folder.file ("tempo.tsro");
+    persistencetest::setParameter (*processor, "tempo", 97.0f);
+    ASSERT_TRUE (processor->saveProject (project));
+    persistencetest::setParameter (*processor, "tempo", tempo);
+
+    editor->openProjectFrom (project);
+    ASSERT_EQ (value ("tempo"), 97.0f);
+    // The host, or the player at the window, after the open.
+    persistencetest::setParameter (*processor, "master", 0.3f);
+    persistencetest::setParameter (*processor, "midiChannel", 5.0f);
+
+    for (const auto& key : { undoKey, redoKey })
+    {
+        press (key);
+        EXPECT_EQ (value ("tempo"), key == undoKey ? tempo : 97.0f) << key.getTextDescription();
+        EXPECT_FLOAT_EQ (value ("master"), 0.3f) << key.getTextDescription();
+        EXPECT_EQ (value ("midiChannel"), 5.0f) << key.getTextDescription();
+    }
+}
+
+TEST_F (UndoAndRedo, APasteThatGivesUpOlderUndoForMemorySaysSo)
+{
+    // Each paste replaces the large sample the one before put on pad 4, which then only the history
+    // holds; about forty MiB each, they pass its budget within nine pastes.
+    int told = 0, pastes = 0;
+    for (; pastes < 9 && told == 0; ++pastes)
+    {
+        processor->install (
+            1, TessaroProcessor::makeSample ("large", fixtures::makeBuffer (1, 8'000'000), 384000.0));
+        editor->selectPad (1);
+        click (editor->copySoundButton);
+        editor->selectPad (4);
+        click (editor->pasteSoundButton);
+        if (status() == "Undo of older edits given up for memory")
+            told = pastes + 1;
+    }
+    EXPECT_GT (told, 5);
+    EXPECT_LT (processor->history.size(), (size_t)told);
+    click (editor->pasteSoundButton);
+    EXPECT_EQ (status(), "Undo of older edits given up for memory")
+        << "the status line keeps it until something else writes";
+}
 } // namespace

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -22,8 +26,17 @@ protected:
     // Toggles step `step` of track `track` as one edit.
     void toggle (int track, int step)
     {
-        history.edit ("step edit", [this, track, step]
-                      { processor.pattern[(size_t)track].fetch_xor ((uint16_t)(1u << step)); });
+        history.edit ("step edit", [this, track, step] { history.togglePattern (track, step); });
+    }
+
+    // A pad played live while the pattern records, as the audio thread records it: into the step
+    // sounding.
+    void recordHit (int pad, int step)
+    {
+        processor.recording = true;
+        processor.playing = true;
+        processor.currentStep = step;
+        processor.trigger (pad, 36 + pad, 1.0f, false);
     }
 
     uint16_t word (int track) const
@@ -186,5 +199,189 @@ TEST_F (History, AProjectOpenedInTheWindowIsAStep)
     EXPECT_EQ (word (2), 0x00ff);
     EXPECT_EQ (history.undo(), "open project");
     EXPECT_EQ (word (2), before);
+}
+
+TEST_F (History, AStateRestoredOnAnotherThreadEmptiesItBeforeItsNextUse)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    toggle (0, 0);
+    history.begin(); // a drag under way
+    history.edit ("pitch", [this] { processor.pads[0].pitch = 2.0f; });
+
+    std::thread host ([&] { processor.setStateInformation (state.getData(), (int)state.getSize()); });
+    host.join();
+    ASSERT_EQ (processor.pads[0].pitch.load(), 0.0f);
+
+    // The rest of the drag is a step of its own, from the instrument the host restored.
+    history.edit ("pitch", [this] { processor.pads[0].pitch = 4.0f; });
+    history.end();
+    EXPECT_EQ (history.size(), 1u);
+    EXPECT_EQ (history.undo(), "pitch");
+    EXPECT_EQ (processor.pads[0].pitch.load(), 0.0f);
+    EXPECT_FALSE (history.canUndo());
+}
+
+// What the window does while the pattern records, and the hit played live in the middle of it.
+struct EditWithAHit
+{
+    const char* label;
+    std::function<void (EditHistory&, Processor&, const std::function<void()>& hit)> edit;
+    size_t steps;
+};
+
+void PrintTo (const EditWithAHit& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+const EditWithAHit editsWithAHit[] = {
+    { "Drag",
+      [] (EditHistory& h, Processor& p, const std::function<void()>& hit)
+      {
+          h.begin();
+          h.edit ("pitch", [&] { p.pads[0].pitch = 3.0f; });
+          hit();
+          h.edit ("pitch", [&] { p.pads[0].pitch = 5.0f; });
+          h.end();
+      },
+      1 },
+    { "DialHeldWithoutMoving",
+      [] (EditHistory& h, Processor&, const std::function<void()>& hit)
+      {
+          h.begin();
+          hit();
+          h.end();
+      },
+      0 },
+    { "Import",
+      [] (EditHistory& h, Processor& p, const std::function<void()>& hit)
+      {
+          h.edit ("import samples",
+                  [&]
+                  {
+                      hit(); // while the file decodes
+                      p.install (2, shortSample ("new"));
+                  });
+      },
+      1 },
+    { "StepEditOnTheSameTrack",
+      [] (EditHistory& h, Processor&, const std::function<void()>& hit)
+      {
+          h.edit ("step edit",
+                  [&]
+                  {
+                      h.togglePattern (3, 0);
+                      hit();
+                  });
+      },
+      1 },
+};
+
+class HitsRecordedDuringAnEdit : public History, public testing::WithParamInterface<EditWithAHit>
+{
+};
+
+TEST_P (HitsRecordedDuringAnEdit, StayWhenItIsUndoneAndMakeNoStepOfTheirOwn)
+{
+    for (auto& w : processor.pattern)
+        w = 0;
+    const auto sampleBefore = processor.padSample (2);
+
+    GetParam().edit (history, processor, [this] { recordHit (3, 9); });
+    ASSERT_TRUE (word (3) & (1u << 9)) << "the hit was recorded";
+    EXPECT_EQ (history.size(), GetParam().steps);
+
+    while (history.undo().isNotEmpty())
+    {
+    }
+    EXPECT_EQ (word (3), 1u << 9);
+    EXPECT_EQ (processor.pads[0].pitch.load(), 0.0f);
+    EXPECT_EQ (processor.padSample (2), sampleBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Edits, HitsRecordedDuringAnEdit, testing::ValuesIn (editsWithAHit),
+                          [] (const auto& instance) { return std::string (instance.param.label); });
+
+TEST_F (History, AnEditThatThrowsIsClosedAndRecorded)
+{
+    EXPECT_THROW (history.edit ("pitch",
+                                [this]
+                                {
+                                    processor.pads[1].pitch = 3.0f;
+                                    throw std::runtime_error ("failed");
+                                }),
+                  std::runtime_error);
+    toggle (0, 0);
+    EXPECT_EQ (history.size(), 2u) << "the next edit is a step of its own";
+    history.undo();
+    EXPECT_EQ (history.undo(), "pitch");
+    EXPECT_EQ (processor.pads[1].pitch.load(), 0.0f);
+}
+
+TEST_F (History, AWindowsGesturesCloseWhenItGoes)
+{
+    {
+        EditHistory::Gestures window (history);
+        window.begin(); // a drag under way when the window closes
+        history.edit ("pan", [this] { processor.pads[0].pan = 0.5f; });
+    }
+    toggle (0, 0);
+    EXPECT_EQ (history.size(), 2u);
+    EXPECT_EQ (history.undo(), "step edit");
+    EXPECT_EQ (processor.pads[0].pan.load(), 0.5f);
+}
+
+// A sample of about 40 MiB in all four versions: its reduced versions are small beside a source at
+// the highest rate.
+std::shared_ptr<const Processor::Sample> largeSample (int number)
+{
+    return Processor::makeSample ("large " + juce::String (number), fixtures::makeBuffer (1, 8'000'000),
+                                  384000.0);
+}
+
+size_t bytesOf (const Processor::Sample& sample)
+{
+    size_t bytes = 0;
+    for (const auto& buffer : sample.buffers)
+        bytes += (size_t)buffer.getNumChannels() * (size_t)buffer.getNumSamples() * sizeof (float);
+    return bytes;
+}
+
+TEST_F (History, KeepsTheSamplesOnlyItHoldsWithinItsBudgetByGivingUpTheOldestSteps)
+{
+    toggle (0, 0); // an edit older than the imports, the first to go
+    std::vector<std::weak_ptr<const Processor::Sample>> imported;
+    size_t sampleBytes = 0;
+    bool noticeBefore = false;
+    const int imports = 9;
+    for (int i = 0; i < imports; ++i)
+    {
+        auto sample = largeSample (i);
+        sampleBytes = bytesOf (*sample);
+        imported.push_back (sample);
+        history.edit ("import samples", [&] { processor.install (0, std::move (sample)); });
+        noticeBefore = noticeBefore || (i < 5 && history.takeMemoryNotice());
+    }
+    ASSERT_GT (sampleBytes * (imports - 1), EditHistory::sampleBudgetBytes) << "the imports pass the budget";
+    EXPECT_FALSE (noticeBefore) << "the first five imports fit";
+    EXPECT_TRUE (history.takeMemoryNotice());
+    EXPECT_FALSE (history.takeMemoryNotice()) << "told once";
+
+    // Every import but the last replaced one sample that now only the history can hold.
+    processor.retainedSamples.release();
+    size_t held = 0;
+    for (size_t i = 0; i + 1 < imported.size(); ++i)
+        held += imported[i].expired() ? 0 : sampleBytes;
+    EXPECT_LE (held, EditHistory::sampleBudgetBytes);
+    EXPECT_GT (held + sampleBytes, EditHistory::sampleBudgetBytes) << "no more steps went than needed";
+
+    // The newest steps undo as before, back to the oldest import kept.
+    const auto kept = history.size();
+    EXPECT_EQ (kept, held / sampleBytes) << "each step kept holds the sample its import replaced";
+    for (size_t k = 0; k < kept; ++k)
+        EXPECT_EQ (history.undo(), "import samples");
+    EXPECT_EQ (processor.padSample (0), imported[imports - 1 - kept].lock());
+    EXPECT_FALSE (history.canUndo());
 }
 } // namespace

@@ -1,6 +1,8 @@
 // The pattern sequencer: internal clock, host-locked clock, jumps, stop, recording.
 #include "EngineFixture.h"
 
+#include <climits>
+#include <cstdint>
 #include <optional>
 
 namespace
@@ -341,12 +343,14 @@ TEST_F (Sequencer, AHostTempoOfZeroIsNotUsed)
     EXPECT_EQ (processor.currentTempo, 120.0);
 }
 
-// A host tempo beyond the tempo parameter's range plays at the range's nearest edge, so that step
-// and gate lengths stay finite numbers of frames.
+// The host's tempo is used as it is, also far outside the tempo parameter's range: the internal
+// clock's steps and a sequencer voice's gate follow it. Tempos whose lengths a countdown cannot
+// hold give the longest finite ones.
 struct HostTempoCase
 {
     double hostBpm;
-    double tempo;
+    int stepFrames; // frames from a step to the next at 48 kHz, as the clock rounds them up
+    int gateFrames;
 };
 
 std::ostream& operator<< (std::ostream& os, const HostTempoCase& c)
@@ -358,28 +362,47 @@ class HostTempo : public Sequencer, public testing::WithParamInterface<HostTempo
 {
 };
 
-TEST_P (HostTempo, IsHeldWithinTheTempoRange)
+TEST_P (HostTempo, IsTheHostsOwnWithFiniteLengths)
 {
     const auto& c = GetParam();
     setParameter ("sync", 1.0f);
     host.bpm = c.hostBpm;
-    pad().gate = true; // sequencer voices of a gated pad count their gate length down
     processor.playing = true;
 
-    const int stepFrames = (int)(rate * 60.0 / c.tempo / 4.0);
-    EXPECT_EQ (framesOf (play (2 * stepFrames + 1, 100)),
-               (std::vector<int>{ 0, stepFrames, 2 * stepFrames }));
-    EXPECT_EQ (processor.currentTempo, c.tempo);
+    // Two steps and a frame or at most 60000 frames, in whole blocks of 100.
+    const int frames = ((int)std::min (2 * (int64_t)c.stepFrames + 1, (int64_t)60000) + 99) / 100 * 100;
+    std::vector<int> expected{ 0 };
+    for (int64_t next = c.stepFrames; next < frames; next += c.stepFrames)
+        expected.push_back ((int)next);
+    EXPECT_EQ (framesOf (play (frames, 100)), expected);
+    EXPECT_EQ (processor.currentTempo, c.hostBpm);
+    EXPECT_TRUE (std::isfinite (processor.stepCountdown));
 
+    pad().gate = true; // sequencer voices of a gated pad count their gate length down
     processor.trigger (0, 36, 1.0f, true);
-    EXPECT_EQ (voice().gateCountdown, (int)(rate * 60.0 / c.tempo * 0.25 * 0.9));
+    EXPECT_EQ (voice().gateCountdown, c.gateFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P (Sequencer, HostTempo,
-                          testing::Values (HostTempoCase{ 1.0e-300, 40.0 }, HostTempoCase{ 1.0e-3, 40.0 },
-                                           HostTempoCase{ 39.5, 40.0 }, HostTempoCase{ 40.0, 40.0 },
-                                           HostTempoCase{ 150.0, 150.0 }, HostTempoCase{ 240.0, 240.0 },
-                                           HostTempoCase{ 240.5, 240.0 }, HostTempoCase{ 1.0e300, 240.0 }));
+// 48000 * 60 / bpm / 4 frames a sixteenth; the gate nine tenths of it.
+INSTANTIATE_TEST_SUITE_P (
+    Sequencer, HostTempo,
+    testing::Values (HostTempoCase{ 30.0, 24000, 21600 }, HostTempoCase{ 39.5, 18228, 16405 },
+                     HostTempoCase{ 150.0, 4800, 4320 }, HostTempoCase{ 300.0, 2400, 2160 },
+                     HostTempoCase{ 999.0, 721, 648 }, HostTempoCase{ 1.0e-3, 720000000, 648000000 },
+                     HostTempoCase{ 1.0e-300, INT_MAX, INT_MAX }, HostTempoCase{ 1.0e7, 1, 1 },
+                     HostTempoCase{ 1.0e300, 1, 1 }));
+
+// A host-locked pattern of one step plays it on every sixteenth, as the internal clock does.
+TEST_F (Sequencer, LockedLengthOneFiresOnEverySixteenth)
+{
+    setParameter ("length", 1.0f);
+    lockToHost (0.0);
+    EXPECT_EQ (play (24000, 375), (std::vector<Fire>{ { 0, 0 }, { 6000, 0 }, { 12000, 0 }, { 18000, 0 } }));
+
+    setParameter ("swing", 75.0f);
+    EXPECT_EQ (play (24000, 375),
+               (std::vector<Fire>{ { 24000, 0 }, { 33000, 0 }, { 36000, 0 }, { 45000, 0 } }));
+}
 
 // Live hits while recording land in the step that sounds, even while paused, never a later one.
 class Recording : public Sequencer

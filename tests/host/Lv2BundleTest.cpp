@@ -111,6 +111,9 @@ TEST_F (Lv2Bundle, PublishesTheInstrumentWithTheVst3sNameParametersAndWindow)
 
     const auto& uis = description->uiClasses;
     EXPECT_NE (std::find (uis.begin(), uis.end(), "http://lv2plug.in/ns/extensions/ui#X11UI"), uis.end());
+
+    // The VST3's one program sets nothing; as an LV2 preset it would be a preset that does nothing.
+    EXPECT_TRUE (description->presets.empty()) << description->presets.front();
 }
 
 // A host embeds the plug-in's window in one of its own: the editor opens at its initial size and
@@ -222,6 +225,181 @@ TEST_F (Lv2Bundle, ThePatternKeepsToTheHostBetweenItsPositionMessages)
     EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
     EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
 }
+
+// Hosts send their transport in different shapes and at different times. A script of transport
+// changes (the host's clock runs at `bpm` between them) is played through the LV2 bundle by hosts of
+// each kind and, as the reference, through the VST3 bundle with its play head set at every block,
+// the blocks cut at each change. Both run the same engine on the same frames, so the audio must be
+// identical to the bit.
+struct TransportChange
+{
+    int frame;
+    double beat;
+    bool playing;
+};
+
+struct HostCase
+{
+    const char* name;
+    lv2host::Position::Shape shape;
+    int beatUnit;
+    float beatsPerBar;
+    bool everyBlock; // a message at the start of every block, else only at the changes
+    double bpm;
+    std::vector<TransportChange> changes; // the first at frame 0
+    int bypassFrom = 0, bypassTo = 0;     // blocks the host bypasses through lv2:enabled
+};
+
+std::ostream& operator<< (std::ostream& os, const HostCase& c)
+{
+    return os << c.name;
+}
+
+class Lv2Hosts : public Lv2Bundle, public testing::WithParamInterface<HostCase>
+{
+protected:
+    // 375 frames are a whole number of 256ths of a beat at 30, 120 and 300 BPM: positions at block
+    // starts are exact also in the single precision of time:barBeat.
+    static constexpr int blockSize = 375, blocks = 320; // two and a half seconds
+
+    // Where the script's host is at `frame`.
+    static TransportChange at (const HostCase& c, int frame)
+    {
+        auto now = c.changes.front();
+        for (const auto& change : c.changes)
+            if (change.frame <= frame)
+                now = change;
+        const double beat = now.playing ? now.beat + (frame - now.frame) * c.bpm / (60.0 * rate) : now.beat;
+        return { frame, beat, now.playing };
+    }
+
+    static lv2host::Position message (const HostCase& c, int frame, uint32_t inBlock)
+    {
+        const auto now = at (c, frame);
+        lv2host::Position p;
+        p.beat = now.beat;
+        p.bpm = c.bpm;
+        p.playing = now.playing;
+        p.frame = inBlock;
+        p.shape = c.shape;
+        p.beatUnit = c.beatUnit;
+        p.beatsPerBar = c.beatsPerBar;
+        p.hostFrame = frame;
+        return p;
+    }
+
+    static bool bypassed (const HostCase& c, int block)
+    {
+        return block >= c.bypassFrom && block < c.bypassTo;
+    }
+
+    static juce::AudioBuffer<float> renderThroughLv2 (lv2host::Instance& instance, const HostCase& c)
+    {
+        juce::AudioBuffer<float> out (2, blocks * blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::vector<lv2host::Position> messages;
+            const int start = b * blockSize;
+            for (const auto& change : c.changes)
+                if (change.frame >= start && change.frame < start + blockSize &&
+                    !(c.everyBlock && change.frame == start))
+                    messages.push_back (message (c, change.frame, (uint32_t)(change.frame - start)));
+            if (c.everyBlock)
+                messages.insert (messages.begin(), message (c, start, 0));
+            instance.setEnabled (!bypassed (c, b));
+            const auto block = instance.run ({}, blockSize, messages);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block[(size_t)ch].data(), blockSize);
+        }
+        return out;
+    }
+
+    static juce::AudioBuffer<float> renderThroughVst3 (juce::AudioPluginInstance& instance, const HostCase& c)
+    {
+        pluginhost::TestPlayHead head;
+        head.bpm = c.bpm;
+        instance.setPlayHead (&head);
+        juce::AudioBuffer<float> out (2, blocks * blockSize), block (2, blockSize);
+        for (int from = 0; from < blocks * blockSize;)
+        {
+            int to = (from / blockSize + 1) * blockSize;
+            for (const auto& change : c.changes)
+                if (change.frame > from && change.frame < to)
+                    to = change.frame;
+            const auto now = at (c, from);
+            head.ppq = now.beat;
+            head.isPlaying = now.playing;
+            instance.getBypassParameter()->setValueNotifyingHost (bypassed (c, from / blockSize) ? 1.0f
+                                                                                                 : 0.0f);
+
+            juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), 2, to - from);
+            part.clear();
+            juce::MidiBuffer midi;
+            instance.processBlock (part, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, from, part, ch, 0, to - from);
+            from = to;
+        }
+        instance.setPlayHead (nullptr);
+        return out;
+    }
+};
+
+TEST_P (Lv2Hosts, ThePatternPlaysAsThroughTheVst3Bundle)
+{
+    const auto& c = GetParam();
+    auto lv2 = instantiate (blockSize);
+    ASSERT_NE (lv2, nullptr);
+    juce::String error;
+    auto vst3 = pluginhost::load (pluginhost::builtBundle(), rate, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    const auto fromLv2 = renderThroughLv2 (*lv2, c);
+    const auto fromVst3 = renderThroughVst3 (*vst3, c);
+    EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
+    EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
+}
+
+using Shape = lv2host::Position::Shape;
+const TransportChange fromTheStart{ 0, 0.0, true };
+
+INSTANTIATE_TEST_SUITE_P (
+    Bundle, Lv2Hosts,
+    testing::Values (
+        // Ardour: a message every block with the bar and the beat within it, never time:beat.
+        HostCase{ "ArdourEveryBlock", Shape::barAndBeat, 4, 4.0f, true, 120.0, { fromTheStart } },
+        HostCase{ "ArdourInSixEight", Shape::barAndBeat, 8, 6.0f, true, 120.0, { { 0, 1.75, true } } },
+        HostCase{ "ArdourAt300Bpm", Shape::barAndBeat, 4, 4.0f, true, 300.0, { fromTheStart } },
+        // A host that speaks only when the transport changes; the clock between is the host's.
+        HostCase{ "ChangesOnly", Shape::withBeat, 4, 4.0f, false, 120.0, { fromTheStart } },
+        HostCase{ "ChangesOnlyAt30Bpm", Shape::withBeat, 4, 4.0f, false, 30.0, { fromTheStart } },
+        HostCase{ "ChangesOnlyAt300Bpm", Shape::barAndBeat, 4, 4.0f, false, 300.0, { fromTheStart } },
+        // Messages part-way through a block: a start, and a loop back to the first beat.
+        HostCase{ "StartInsideABlock",
+                  Shape::barAndBeat,
+                  4,
+                  4.0f,
+                  false,
+                  120.0,
+                  { { 0, 0.0, false }, { 1037, 0.0, true } } },
+        HostCase{ "LoopInsideABlockChangesOnly",
+                  Shape::withBeat,
+                  4,
+                  4.0f,
+                  false,
+                  120.0,
+                  { fromTheStart, { 48123, 0.0, true }, { 96250, 0.0, true } } },
+        HostCase{ "LoopInsideABlockEveryBlock",
+                  Shape::barAndBeat,
+                  4,
+                  4.0f,
+                  true,
+                  120.0,
+                  { fromTheStart, { 48123, 0.0, true }, { 96250, 0.0, true } } },
+        // A hundred bypassed blocks: the host's clock runs on through them.
+        HostCase{ "BypassedChangesOnly", Shape::withBeat, 4, 4.0f, false, 120.0, { fromTheStart }, 20, 120 },
+        HostCase{ "BypassedEveryBlock", Shape::barAndBeat, 4, 4.0f, true, 120.0, { fromTheStart }, 20, 120 }),
+    [] (const auto& p) { return std::string (p.param.name); });
 
 // A host saves the session to a folder and restores it into a new instance: the instance comes
 // back with the parameters set through LV2 and the same document.

@@ -8,6 +8,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
@@ -157,6 +158,12 @@ std::optional<Description> World::describe (const std::string& uri) const
     }
     lilv_nodes_free (parameters);
 
+    const Node preset (impl->world, LV2_PRESETS__Preset);
+    LilvNodes* related = lilv_plugin_get_related (plugin, preset);
+    LILV_FOREACH (nodes, i, related)
+    description.presets.push_back (text (lilv_nodes_get (related, i)));
+    lilv_nodes_free (related);
+
     LilvUIs* uis = lilv_plugin_get_uis (plugin);
     LILV_FOREACH (uis, i, uis)
     {
@@ -186,6 +193,7 @@ struct Instance::Impl
 
     std::array<std::vector<float>, 2> audioOut;
     std::vector<float> controls; // by port index; only control ports are connected to theirs
+    int enabledPort = -1;        // the lv2:enabled control's index
     std::vector<uint64_t> atomIn, atomOut;
     std::vector<std::pair<std::string, float>> pendingParameters;
 
@@ -246,6 +254,8 @@ struct Instance::Impl
             else if (port.kind == Port::Kind::control)
             {
                 controls[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
+                if (port.symbol == "enabled")
+                    enabledPort = (int)i;
                 lilv_instance_connect_port (instance, i, &controls[i]);
             }
             else
@@ -318,8 +328,46 @@ struct Instance::Impl
         return ui != nullptr ? std::optional (seen) : std::nullopt;
     }
 
-    // The block's input sequence: the position, parameter changes, then the MIDI events in order.
-    void forgeInput (const std::vector<MidiEvent>& midi, const std::optional<Position>& position)
+    // One time:Position object at the forge's current event.
+    void forgePosition (LV2_Atom_Forge& forge, const Position& position)
+    {
+        const bool ardour = position.shape == Position::Shape::barAndBeat;
+        // Beats of the bar's unit from the song's start, and the bar they lie in.
+        const double beats = position.beat * position.beatUnit / 4.0;
+        const double bar = std::floor (beats / position.beatsPerBar);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object (&forge, &object, 0, world.map (LV2_TIME__Position));
+        if (ardour)
+        {
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__frame));
+            lv2_atom_forge_long (&forge, position.hostFrame);
+        }
+        lv2_atom_forge_key (&forge, world.map (LV2_TIME__speed));
+        lv2_atom_forge_float (&forge, position.playing ? 1.0f : 0.0f);
+        if (!ardour)
+        {
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beat));
+            lv2_atom_forge_double (&forge, position.beat);
+        }
+        lv2_atom_forge_key (&forge, world.map (LV2_TIME__bar));
+        lv2_atom_forge_long (&forge, (int64_t)bar);
+        if (ardour)
+        {
+            lv2_atom_forge_key (&forge, world.map (LV2_TIME__barBeat));
+            lv2_atom_forge_float (&forge, (float)(beats - bar * position.beatsPerBar));
+        }
+        lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatUnit));
+        lv2_atom_forge_int (&forge, position.beatUnit);
+        lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatsPerBar));
+        lv2_atom_forge_float (&forge, position.beatsPerBar);
+        lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_float (&forge, (float)position.bpm);
+        lv2_atom_forge_pop (&forge, &object);
+    }
+
+    // The block's input sequence in frame order; at the same frame the positions come first, then
+    // parameter changes (all at frame 0), then the MIDI events.
+    void forgeInput (const std::vector<MidiEvent>& midi, const std::vector<Position>& positions)
     {
         LV2_Atom_Forge forge;
         lv2_atom_forge_init (&forge, &world.mapFeature);
@@ -328,44 +376,41 @@ struct Instance::Impl
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
 
-        if (position.has_value())
+        auto position = positions.begin();
+        auto event = midi.begin();
+        bool parametersSent = false;
+        while (position != positions.end() || event != midi.end() || !parametersSent)
         {
-            lv2_atom_forge_frame_time (&forge, 0);
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_object (&forge, &object, 0, world.map (LV2_TIME__Position));
-            lv2_atom_forge_key (&forge, world.map (LV2_TIME__speed));
-            lv2_atom_forge_float (&forge, position->playing ? 1.0f : 0.0f);
-            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beat));
-            lv2_atom_forge_double (&forge, position->beat);
-            lv2_atom_forge_key (&forge, world.map (LV2_TIME__bar));
-            lv2_atom_forge_long (&forge, (int64_t)std::floor (position->beat / 4.0));
-            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatUnit));
-            lv2_atom_forge_int (&forge, 4);
-            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatsPerBar));
-            lv2_atom_forge_float (&forge, 4.0f);
-            lv2_atom_forge_key (&forge, world.map (LV2_TIME__beatsPerMinute));
-            lv2_atom_forge_float (&forge, (float)position->bpm);
-            lv2_atom_forge_pop (&forge, &object);
-        }
-
-        for (const auto& [id, value] : pendingParameters)
-        {
-            lv2_atom_forge_frame_time (&forge, 0);
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_object (&forge, &object, 0, world.map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, world.map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, world.map (pluginUri() + ":" + id));
-            lv2_atom_forge_key (&forge, world.map (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, value);
-            lv2_atom_forge_pop (&forge, &object);
-        }
-        pendingParameters.clear();
-
-        for (const auto& event : midi)
-        {
-            lv2_atom_forge_frame_time (&forge, event.frame);
-            lv2_atom_forge_atom (&forge, (uint32_t)event.bytes.size(), world.map (LV2_MIDI__MidiEvent));
-            lv2_atom_forge_write (&forge, event.bytes.data(), (uint32_t)event.bytes.size());
+            const uint32_t next = std::min (position != positions.end() ? position->frame : UINT32_MAX,
+                                            event != midi.end() ? event->frame : UINT32_MAX);
+            if (position != positions.end() && position->frame == next && (parametersSent || next == 0))
+            {
+                lv2_atom_forge_frame_time (&forge, position->frame);
+                forgePosition (forge, *position++);
+            }
+            else if (!parametersSent)
+            {
+                for (const auto& [id, value] : pendingParameters)
+                {
+                    lv2_atom_forge_frame_time (&forge, 0);
+                    LV2_Atom_Forge_Frame object;
+                    lv2_atom_forge_object (&forge, &object, 0, world.map (LV2_PATCH__Set));
+                    lv2_atom_forge_key (&forge, world.map (LV2_PATCH__property));
+                    lv2_atom_forge_urid (&forge, world.map (pluginUri() + ":" + id));
+                    lv2_atom_forge_key (&forge, world.map (LV2_PATCH__value));
+                    lv2_atom_forge_float (&forge, value);
+                    lv2_atom_forge_pop (&forge, &object);
+                }
+                pendingParameters.clear();
+                parametersSent = true;
+            }
+            else
+            {
+                lv2_atom_forge_frame_time (&forge, event->frame);
+                lv2_atom_forge_atom (&forge, (uint32_t)event->bytes.size(), world.map (LV2_MIDI__MidiEvent));
+                lv2_atom_forge_write (&forge, event->bytes.data(), (uint32_t)event->bytes.size());
+                ++event;
+            }
         }
         lv2_atom_forge_pop (&forge, &sequence);
 
@@ -402,8 +447,21 @@ void Instance::setParameter (const std::string& id, float value)
 std::array<std::vector<float>, 2> Instance::run (const std::vector<MidiEvent>& midi, int frames,
                                                  std::optional<Position> position)
 {
+    return run (midi, frames,
+                position.has_value() ? std::vector<Position>{ *position } : std::vector<Position>{});
+}
+
+void Instance::setEnabled (bool enabled)
+{
+    if (impl->enabledPort >= 0)
+        impl->controls[(size_t)impl->enabledPort] = enabled ? 1.0f : 0.0f;
+}
+
+std::array<std::vector<float>, 2> Instance::run (const std::vector<MidiEvent>& midi, int frames,
+                                                 const std::vector<Position>& positions)
+{
     assert (frames <= impl->blockSize);
-    impl->forgeInput (midi, position);
+    impl->forgeInput (midi, positions);
     lilv_instance_run (impl->instance, (uint32_t)frames);
 
     std::array<std::vector<float>, 2> result;

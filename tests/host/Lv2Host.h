@@ -41,6 +41,7 @@ struct Description
     std::vector<Port> ports;
     std::vector<std::string> parameterLabels; // the parameters a host may write
     std::vector<std::string> uiClasses;       // the window classes of its user interfaces
+    std::vector<std::string> presets;         // the URIs of the presets the bundle publishes for it
 };
 
 struct MidiEvent
@@ -49,12 +50,26 @@ struct MidiEvent
     std::vector<uint8_t> bytes;
 };
 
-// The host's transport for one block, sent as a time:Position at its first frame.
+// A time:Position message: where the host's transport is at frame `frame` of the block.
 struct Position
 {
     double beat = 0.0; // quarter notes from the start of the song
     double bpm = 120.0;
     bool playing = true;
+    uint32_t frame = 0; // within the block
+
+    // What the message holds. withBeat: time:beat with speed, bar, beatUnit, beatsPerBar and
+    // beatsPerMinute. barAndBeat: Ardour's shape, time:frame, speed, bar, barBeat, beatUnit,
+    // beatsPerBar and beatsPerMinute but no time:beat; its bars have beatsPerBar beats of a
+    // 1/beatUnit note.
+    enum class Shape
+    {
+        withBeat,
+        barAndBeat
+    } shape = Shape::withBeat;
+    int beatUnit = 4;
+    float beatsPerBar = 4.0f;
+    int64_t hostFrame = 0; // time:frame, the transport's position in frames
 };
 
 class Instance;
@@ -89,9 +104,14 @@ public:
     void setParameter (const std::string& id, float value);
 
     // Runs one block of `frames` frames (at most the block size) with `midi` and, when given, the
-    // host's position; the two channels.
+    // host's position messages (in frame order); the two channels.
     std::array<std::vector<float>, 2> run (const std::vector<MidiEvent>& midi, int frames,
                                            std::optional<Position> position = {});
+    std::array<std::vector<float>, 2> run (const std::vector<MidiEvent>& midi, int frames,
+                                           const std::vector<Position>& positions);
+
+    // Sets the lv2:enabled control (false: the host bypasses the plug-in) from the next block on.
+    void setEnabled (bool enabled);
 
     // Saves the instance's state as a session file in `directory`; its path, empty on failure.
     std::string saveState (const std::string& directory);

@@ -21,20 +21,25 @@ struct Note
     int frame, note;
 };
 
-// The frame of step `step` of bar `bar` at swing fraction `swing` (120 BPM, 48 kHz).
-int stepFrame (int bar, int step, double swing)
+// The frame of step `step` of bar `bar` at swing fraction `swing` (a multiple of 1/4) and a whole
+// `bpm` at 48 kHz: the first frame at or after the step's position. In eighths of a quarter note
+// the position is 4 × its eighth note, plus 8 × swing / 2 for an odd step; a quarter note lasts
+// 2880000 / bpm frames.
+int stepFrame (int bar, int step, double swing, int bpm = 120)
 {
-    return bar * barFrames + step / 2 * 12000 + (step % 2 == 1 ? (int)(swing * 12000.0) : 0);
+    const int64_t eighthsOfAQuarter =
+        32 * bar + 4 * (step / 2) + (step % 2 == 1 ? (int64_t)(swing * 4.0) : 0);
+    return (int)((eighthsOfAQuarter * 360000 + bpm - 1) / bpm);
 }
 
-std::vector<Note> demoNotes (int bars, double swing, int before = 1 << 30)
+std::vector<Note> demoNotes (int bars, double swing, int before = 1 << 30, int bpm = 120)
 {
     std::vector<Note> notes;
     for (int bar = 0; bar < bars; ++bar)
         for (int step = 0; step < 16; ++step)
             for (int track = 0; track < 8; ++track)
-                if (((demoPattern[track] >> step) & 1) != 0 && stepFrame (bar, step, swing) < before)
-                    notes.push_back ({ stepFrame (bar, step, swing), 36 + track });
+                if (((demoPattern[track] >> step) & 1) != 0 && stepFrame (bar, step, swing, bpm) < before)
+                    notes.push_back ({ stepFrame (bar, step, swing, bpm), 36 + track });
     std::stable_sort (notes.begin(), notes.end(),
                       [] (const Note& a, const Note& b) { return a.frame < b.frame; });
     return notes;
@@ -83,6 +88,17 @@ protected:
         head.isPlaying = true;
     }
 
+    // A host playing from the first beat at `bpm`.
+    static std::function<void (int, pluginhost::TestPlayHead&)> playingAt (int bpm)
+    {
+        return [bpm] (int done, pluginhost::TestPlayHead& head)
+        {
+            head.bpm = bpm;
+            head.ppq = done * (double)bpm / (60.0 * rate);
+            head.isPlaying = true;
+        };
+    }
+
     static void stoppedAtZero (int, pluginhost::TestPlayHead& head)
     {
         head.ppq = 0.0;
@@ -102,27 +118,63 @@ protected:
     }
 };
 
-class LockedSteps : public Transport, public testing::WithParamInterface<float>
+struct LockedCase
+{
+    float swing; // percent
+    int bpm;     // the host's tempo, also far outside the tempo parameter's 40 to 240
+};
+
+class LockedSteps : public Transport, public testing::WithParamInterface<LockedCase>
 {
 };
 
 TEST_P (LockedSteps, FireOnTheFramesOfTheClockFormulas)
 {
-    const float swing = GetParam();
+    const auto [swing, bpm] = GetParam();
     auto locked = load();
     auto reference = load();
     ASSERT_TRUE (locked != nullptr && reference != nullptr);
     for (auto* instance : { locked.get(), reference.get() })
         pluginhost::parameterNamed (*instance, "Swing")->setValueNotifyingHost ((swing - 50.0f) / 25.0f);
 
-    const auto sequenced = bounce (*locked, 2 * barFrames, playingFromZero);
-    const auto played = bounce (*reference, 2 * barFrames, stoppedAtZero, demoNotes (2, swing / 100.0));
-    EXPECT_GT (sequenced.getMagnitude (0, 2 * barFrames), 0.1f);
+    // Two bars, or one at a slow tempo; a whole number of blocks.
+    const int bars = bpm < 60 ? 1 : 2;
+    const int frames = (stepFrame (bars, 0, 0.5, bpm) + block - 1) / block * block;
+    const auto sequenced = bounce (*locked, frames, playingAt (bpm));
+    const auto played =
+        bounce (*reference, frames, stoppedAtZero, demoNotes (bars + 1, swing / 100.0, frames, bpm));
+    EXPECT_GT (sequenced.getMagnitude (0, frames), 0.1f);
     EXPECT_TRUE (identical (sequenced, played));
 }
 
-INSTANTIATE_TEST_SUITE_P (Bundle, LockedSteps, testing::Values (50.0f, 75.0f),
-                          [] (const auto& p) { return "Swing" + std::to_string ((int)p.param); });
+INSTANTIATE_TEST_SUITE_P (Bundle, LockedSteps,
+                          testing::Values (LockedCase{ 50.0f, 120 }, LockedCase{ 75.0f, 120 },
+                                           LockedCase{ 50.0f, 30 }, LockedCase{ 75.0f, 30 },
+                                           LockedCase{ 50.0f, 300 }, LockedCase{ 75.0f, 300 },
+                                           LockedCase{ 50.0f, 999 }, LockedCase{ 75.0f, 999 }),
+                          [] (const auto& p) {
+                              return "Swing" + std::to_string ((int)p.param.swing) + "At" +
+                                     std::to_string (p.param.bpm) + "Bpm";
+                          });
+
+// A pattern of one step plays its first step on every sixteenth, locked as on the internal clock.
+TEST_F (Transport, ALockedPatternOfOneStepPlaysItOnEverySixteenth)
+{
+    auto locked = load();
+    auto reference = load();
+    ASSERT_TRUE (locked != nullptr && reference != nullptr);
+    pluginhost::parameterNamed (*locked, "Pattern length")->setValueNotifyingHost (0.0f);
+
+    std::vector<Note> notes;
+    for (int sixteenth = 0; sixteenth < 16; ++sixteenth)
+        for (int track = 0; track < 8; ++track)
+            if ((demoPattern[track] & 1) != 0)
+                notes.push_back ({ stepFrame (0, sixteenth, 0.5), 36 + track });
+    const auto sequenced = bounce (*locked, barFrames, playingFromZero);
+    const auto played = bounce (*reference, barFrames, stoppedAtZero, notes);
+    EXPECT_GT (sequenced.getMagnitude (0, barFrames - 6000, 6000), 0.1f) << "the last sixteenth sounds";
+    EXPECT_TRUE (identical (sequenced, played));
+}
 
 TEST_F (Transport, BarsRepeatSampleForSampleFromTheSecondBar)
 {

@@ -127,4 +127,33 @@ TEST_F (Sync, SelectingAnotherPadShowsItsSettingsAtOnce)
     EXPECT_EQ (slider (parameters::release).getValue(), 1234.0);
     EXPECT_TRUE (editor->filterToggle.getToggleState());
 }
+TEST_F (Sync, TheStripFollowsTheSelectedPad)
+{
+    auto& pad = processor->pads[0];
+    pad.rate = 3;
+    pad.reverse = true;
+    pad.loop = true;
+    tick();
+    EXPECT_EQ (editor->rateBox.getSelectedId(), 4);
+    EXPECT_TRUE (editor->reverseToggle.getToggleState());
+    EXPECT_TRUE (editor->loopToggle.getToggleState());
+
+    pad.rate = 0;
+    tick();
+    EXPECT_EQ (editor->rateBox.getSelectedId(), 1);
+}
+
+// The rate box reports a choice from its menu with a message of its own; a tick that comes first
+// does not put the old rate back.
+TEST_F (Sync, ARateChosenFromTheMenuSurvivesATickBeforeItIsReported)
+{
+    const int before = processor->pads[0].rate.load();
+    const int chosen = (before + 2) % 4;
+    editor->rateBox.setSelectedId (chosen + 1); // as the menu does: the change is told later
+    tick();
+    editortest::runMessageLoop();
+    EXPECT_EQ (processor->pads[0].rate.load(), chosen);
+    tick();
+    EXPECT_EQ (editor->rateBox.getSelectedId(), chosen + 1);
+}
 } // namespace

@@ -93,17 +93,26 @@ class FirstNoteParsing : public testing::TestWithParam<ParseCase>
 };
 
 // The box shows "Pad 1: note 36": whether the user types over all of it or edits only the
-// number, the last whole number is what was meant, limited to the parameter's 0 to 120.
-TEST_P (FirstNoteParsing, ReadsTheLastWholeNumberWithinTheRange)
+// number, the number typed last is the note meant, rounded to the nearest note and limited to the
+// parameter's 0 to 120. Text without a number, an emptied box or a box whose number was deleted
+// included, leaves the note as it was.
+TEST_P (FirstNoteParsing, ReadsTheNumberTypedAsTheNearestNoteWithinTheRange)
 {
     EXPECT_DOUBLE_EQ (valuetext::firstNoteValue (GetParam().text, { 0.0, 120.0 }, 36.0), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P (Examples, FirstNoteParsing,
-                          testing::Values (ParseCase{ "40", 40.0 }, ParseCase{ "Pad 1: note 48", 48.0 },
-                                           ParseCase{ "Pad 1: note 36 60", 60.0 }, ParseCase{ " 7 ", 7.0 },
-                                           ParseCase{ "note 200", 120.0 }, ParseCase{ "-5", 0.0 },
-                                           ParseCase{ "note", 36.0 }, ParseCase{ "", 36.0 }));
+INSTANTIATE_TEST_SUITE_P (
+    Examples, FirstNoteParsing,
+    testing::Values (ParseCase{ "40", 40.0 }, ParseCase{ "Pad 1: note 48", 48.0 },
+                     ParseCase{ "Pad 1: note 36 60", 60.0 }, ParseCase{ " 7 ", 7.0 },
+                     ParseCase{ "note 200", 120.0 }, ParseCase{ "-5", 0.0 }, ParseCase{ "note", 36.0 },
+                     ParseCase{ "", 36.0 }, ParseCase{ "40.0", 40.0 }, ParseCase{ "36.7", 37.0 },
+                     ParseCase{ "36.2", 36.0 }, ParseCase{ "36.5", 37.0 },
+                     ParseCase{ "Pad 1: note 40.0", 40.0 }, ParseCase{ "Pad 1: note 52.6", 53.0 },
+                     ParseCase{ "Pad 1: note ", 36.0 }, ParseCase{ "Pad 1:", 36.0 },
+                     ParseCase{ "pad 1 : note 64", 64.0 }, ParseCase{ "120.4", 120.0 },
+                     ParseCase{ "120.6", 120.0 }, ParseCase{ "-0.4", 0.0 }, ParseCase{ ".6", 1.0 },
+                     ParseCase{ "40.", 40.0 }, ParseCase{ "pad 40", 40.0 }));
 
 class SliderTexts : public editortest::EditorTest
 {
@@ -137,8 +146,10 @@ TEST_F (SliderTexts, FirstNoteTypedIntoTheBoxReachesTheParameter)
 {
     auto* box = editortest::textBoxOf (editor->noteBaseSlider);
     ASSERT_NE (box, nullptr);
-    for (auto [typed, note] : { std::pair{ "40", 40.0f }, std::pair{ "Pad 1: note 52", 52.0f },
-                                std::pair{ "Pad 1: note 400", 120.0f }, std::pair{ "none", 120.0f } })
+    for (auto [typed, note] :
+         { std::pair{ "40", 40.0f }, std::pair{ "Pad 1: note 52", 52.0f }, std::pair{ "40.0", 40.0f },
+           std::pair{ "36.7", 37.0f }, std::pair{ "Pad 1: note ", 37.0f }, std::pair{ "", 37.0f },
+           std::pair{ "Pad 1: note 400", 120.0f }, std::pair{ "none", 120.0f } })
     {
         box->setText (typed, juce::sendNotificationSync);
         EXPECT_EQ (parameter ("noteBase"), note) << typed;

@@ -4,6 +4,8 @@
 #include "PatternRender.h"
 #include "Stems.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 
@@ -14,19 +16,48 @@ const char* const usage =
     "  state-file         raw state bytes (a saved project); default: the demo pattern\n"
     "  --out FILE         WAV file of the mix (default tessaro-render.wav; with --stems or --midi\n"
     "                     the mix is written only when --out is given)\n"
-    "  --stems DIR        one 32-bit float WAV per pad whose track has a step, DIR/01-Kick.wav\n"
-    "                     and so on: the same render with only that pad audible, through the same\n"
-    "                     master level and soft clip. The clip is not linear, so the stems add up\n"
-    "                     to the mix only while the master is low enough for the clip to stay\n"
-    "                     linear (to float rounding while the mix peaks below about -70 dBFS)\n"
+    "  --stems DIR        one 32-bit float WAV per pad that sounds, DIR/01-Kick.wav and so on\n"
+    "                     (pads muted, silenced by another's solo or with no step within the\n"
+    "                     pattern's length are skipped and listed; names too long for the file\n"
+    "                     system are shortened): the same render with only that pad audible,\n"
+    "                     through the same master level and soft clip. The clip is not linear, so\n"
+    "                     the stems add up to the mix only while the master is low enough for the\n"
+    "                     clip to stay linear (to float rounding while the mix peaks below about\n"
+    "                     -70 dBFS)\n"
     "  --midi FILE        the pattern as a MIDI file (format 0, 960 ticks per quarter note,\n"
     "                     one note per step at the note that plays its pad, swing as played)\n"
-    "  --bars N           bars of four quarter notes (default 4)\n"
+    "  --bars N           bars of four quarter notes (default 4). A WAV file holds at most 4 GiB\n"
+    "                     (at 48 kHz and 120 BPM 7456 bars of the 24-bit mix, 4 h 8 min, and\n"
+    "                     5592 bars of a 32-bit stem) and a MIDI file 69905 bars: longer renders\n"
+    "                     are refused before anything is written\n"
     "  --tempo BPM        (default 120)\n"
     "  --swing PERCENT    50 to 75 (default: the instance's own)\n"
-    "  --rate HZ          sample rate (default 48000)\n"
+    "  --rate HZ          sample rate (default 48000): 8000, 11025, 12000, 16000, 22050, 32000,\n"
+    "                     44100, 48000, 88200, 96000, 176400, 192000, 352800 or 384000\n"
     "  --block FRAMES     block size (default 512)\n"
-    "  --bundle PATH      the Tessaro.vst3 bundle (default: this build's)\n";
+    "  --bundle PATH      the Tessaro.vst3 bundle (default: this build's)\n"
+    "Progress goes to standard error while it is a terminal.\n";
+
+// Whether standard error ends in a progress line not finished yet.
+bool progressLineOpen = false;
+
+// How far a render is, as one line of standard error rewritten at each new percent while standard
+// error is a terminal; nothing otherwise, so logs and pipes get no progress lines.
+patternrender::Progress terminalProgress (const juce::String& what)
+{
+    if (isatty (STDERR_FILENO) == 0)
+        return {};
+    return [what, shown = juce::int64 (-1)] (juce::int64 done, juce::int64 total) mutable
+    {
+        const auto percent = total > 0 ? done * 100 / total : 100;
+        if (percent == shown)
+            return;
+        shown = percent;
+        progressLineOpen = done < total;
+        std::cerr << "\rRendering " << what << ": " << percent << "%" << (done >= total ? "\n" : "")
+                  << std::flush;
+    };
+}
 
 juce::File fromArgument (const juce::String& path)
 {
@@ -80,7 +111,7 @@ bool parse (const juce::StringArray& args, patternrender::Settings& settings, Ou
 
 int fail (const juce::String& error)
 {
-    std::cerr << "tessaro-render: " << error << "\n";
+    std::cerr << (progressLineOpen ? "\n" : "") << "tessaro-render: " << error << "\n";
     return 1;
 }
 
@@ -88,18 +119,17 @@ int renderMix (const patternrender::Settings& settings, const juce::File& out)
 {
     const auto started = juce::Time::getMillisecondCounterHiRes();
     juce::String error;
-    const auto audio = patternrender::render (settings, error);
-    if (audio.getNumSamples() == 0)
+    patternrender::Levels levels;
+    if (!patternrender::renderWav (settings, out, 24, levels, error,
+                                   terminalProgress (out.getFullPathName())))
         return fail (error);
-    if (!patternrender::writeWav (out, audio, settings.sampleRate))
-        return fail ("unable to write " + out.getFullPathName());
 
     const auto seconds = juce::Time::getMillisecondCounterHiRes() - started;
-    const auto levels = patternrender::measure (audio);
+    const auto frames = patternrender::totalFrames (settings);
     std::cout << "Rendered " << out.getFullPathName() << "\n"
-              << "  length " << audio.getNumSamples() << " frames, "
-              << juce::String (audio.getNumSamples() / settings.sampleRate, 3) << " s at "
-              << settings.sampleRate << " Hz\n"
+              << "  length " << frames << " frames, "
+              << juce::String ((double)frames / settings.sampleRate, 3) << " s at " << settings.sampleRate
+              << " Hz\n"
               << "  peak " << juce::String (levels.peak, 4) << " ("
               << juce::String (juce::Decibels::gainToDecibels (levels.peak), 1) << " dBFS), RMS "
               << juce::String (levels.rms, 4) << " ("
@@ -112,11 +142,16 @@ int renderStems (const patternrender::Settings& settings, const juce::File& dire
 {
     juce::String error;
     juce::Array<juce::File> written;
-    if (!patternrender::writeStems (settings, directory, written, error))
+    std::vector<patternrender::SkippedStem> skipped;
+    if (!patternrender::writeStems (settings, directory, written, skipped, error, terminalProgress ("stems")))
         return fail (error);
     std::cout << "Wrote " << written.size() << " stems into " << directory.getFullPathName() << "\n";
     for (const auto& file : written)
         std::cout << "  " << file.getFileName() << "\n";
+    if (!skipped.empty())
+        std::cout << "Skipped " << skipped.size() << " silent pads\n";
+    for (const auto& stem : skipped)
+        std::cout << "  " << stem.fileName << ": " << stem.reason << "\n";
     return 0;
 }
 
@@ -144,6 +179,21 @@ int main (int argc, char** argv)
         std::cerr << usage;
         return 2;
     }
+
+    // Everything that would stop the work part-way is refused before any file is written.
+    juce::StringArray problems (patternrender::settingsProblem (settings));
+    if (problems[0].isEmpty())
+    {
+        if (outputs.mix)
+            problems.add (patternrender::wavSizeProblem (settings, 24, outputs.mix->getFullPathName()));
+        if (outputs.stems)
+            problems.add (patternrender::wavSizeProblem (settings, 32, "Each stem"));
+        if (outputs.midi)
+            problems.add (patternrender::midiLengthProblem (settings));
+    }
+    problems.removeEmptyStrings();
+    if (!problems.isEmpty())
+        return fail (problems.joinIntoString ("\ntessaro-render: "));
 
     if (outputs.mix)
         if (const int failed = renderMix (settings, *outputs.mix))

@@ -26,6 +26,8 @@ PatternDocument readDocument (juce::AudioPluginInstance& instance)
         const auto node = rawstate::padNode (result.document, pad);
         result.words[(size_t)pad] = (uint16_t)((int)node.getProperty ("pattern", 0) & 0xffff);
         result.names[(size_t)pad] = node.getProperty ("name").toString();
+        result.mute[(size_t)pad] = node.getProperty ("mute", false);
+        result.solo[(size_t)pad] = node.getProperty ("solo", false);
     }
     // The engine reads these parameters the same way: length truncated and limited, swing as a
     // fraction of the stored percentage.

@@ -2,34 +2,65 @@
 
 #include "engine/StepTiming.h"
 
+#include <cmath>
+
 namespace patternrender
 {
 std::vector<Firing> firings (const Settings& settings, const PatternDocument& pattern)
 {
     // The host-locked clock of the sequencer, over the blocks and host positions render() gives it:
-    // a step fires on the first frame whose step differs from the one fired last.
+    // a step fires on the first frame whose step differs from the one fired last (with a one-step
+    // pattern, on the first frame of each new sixteenth). The step changes
+    // only where a sixteenth begins, so only the frames next to each sixteenth's start are looked
+    // at, each at the position the sequencer works out for it; the frames between lie a frame or
+    // more inside one sixteenth, far beyond the rounding of those positions.
     std::vector<Firing> result;
     int last = -1;
-    const int total = totalFrames (settings);
-    for (int done = 0; done < total; done += settings.blockSize)
+    double lastSixteenth = -1.0;
+    const auto total = totalFrames (settings);
+    juce::int64 next = 0; // the first frame not looked at yet
+    const auto lookAt = [&] (juce::int64 from, juce::int64 to)
     {
-        const double blockBeat = hostBeat (settings, done);
-        for (int i = 0; i < std::min (settings.blockSize, total - done); ++i)
+        for (auto frame = std::max (from, next); frame < std::min (to, total); ++frame)
         {
-            const double beat = steptiming::frameBeat (blockBeat, i, settings.tempo, settings.sampleRate);
-            if (const int step = steptiming::lockedStep (beat, pattern.swing, pattern.length); step != last)
+            const auto blockStart = frame - frame % settings.blockSize;
+            const double beat =
+                steptiming::frameBeat (hostBeat (settings, blockStart), (int)(frame - blockStart),
+                                       settings.tempo, settings.sampleRate);
+            const int step = steptiming::lockedStep (beat, pattern.swing, pattern.length);
+            const double sixteenth = steptiming::sixteenthAt (beat, pattern.swing);
+            if (steptiming::lockedFires (step, sixteenth, pattern.length, last, lastSixteenth))
             {
-                result.push_back ({ done + i, beat, step });
+                result.push_back ({ frame, beat, step });
                 last = step;
+                lastSixteenth = sixteenth;
             }
         }
+        next = std::max (next, to);
+    };
+
+    constexpr juce::int64 margin = 2;
+    lookAt (0, margin);
+    for (juce::int64 sixteenth = 1;; ++sixteenth)
+    {
+        // An even sixteenth starts its eighth note, an odd one the swing's share into it.
+        const double start = (double)(sixteenth / 2) / 2.0 + (sixteenth % 2 != 0 ? pattern.swing / 2.0 : 0.0);
+        const auto frame = (juce::int64)std::ceil (start * framesPerBeat (settings));
+        if (frame - margin >= total)
+            break;
+        lookAt (frame - margin, frame + margin + 1);
     }
     return result;
 }
 
+juce::int64 tickAt (double beat)
+{
+    return std::llround (beat * ticksPerQuarterNote);
+}
+
 juce::MidiMessageSequence patternSequence (const Settings& settings, const PatternDocument& pattern)
 {
-    const auto tick = [] (double beat) { return (double)juce::roundToInt (beat * ticksPerQuarterNote); };
+    const auto tick = [] (double beat) { return (double)tickAt (beat); };
     const double end = tick (settings.bars * 4.0);
     // The channel the instance listens on, so the file plays the same pads back through it.
     const int channel = pattern.midiChannel == 0 ? 1 : pattern.midiChannel;
@@ -62,8 +93,21 @@ juce::MidiMessageSequence patternSequence (const Settings& settings, const Patte
     return sequence;
 }
 
+juce::String midiLengthProblem (const Settings& settings)
+{
+    // A MIDI file's delays count at most 28 bits of ticks; keeping the whole file within them
+    // keeps every delay within them too, also the end's after a silent pattern.
+    constexpr juce::int64 mostTicks = 0x0fffffff;
+    if (tickAt (settings.bars * 4.0) <= mostTicks)
+        return {};
+    return "A MIDI file counts at most " + juce::String (mostTicks) + " ticks: at most " +
+           juce::String (mostTicks / (4 * ticksPerQuarterNote)) + " bars fit.";
+}
+
 bool writeMidi (const Settings& settings, const juce::File& file, juce::String& error)
 {
+    if (error = midiLengthProblem (settings); error.isNotEmpty())
+        return false;
     const auto pattern = readDocument (settings, error);
     if (!pattern.document.isValid())
         return false;

@@ -20,14 +20,20 @@ constexpr int ticksPerQuarterNote = 960;
 // notes, and the step.
 struct Firing
 {
-    int frame;
+    juce::int64 frame;
     double beat;
     int step;
 };
 
 std::vector<Firing> firings (const Settings& settings, const PatternDocument& pattern);
 
+// The tick of a position in quarter notes, the nearest one.
+juce::int64 tickAt (double beat);
+
 juce::MidiMessageSequence patternSequence (const Settings& settings, const PatternDocument& pattern);
+
+// Why the MIDI file cannot hold `settings.bars`, or empty: at most 69905 bars fit.
+juce::String midiLengthProblem (const Settings& settings);
 
 // Writes the pattern of the instance that render(settings) would play.
 bool writeMidi (const Settings& settings, const juce::File& file, juce::String& error);

@@ -111,7 +111,7 @@ TEST (PatternMidiAndAudio, StepsSoundAtTheirNotesTicks)
     juce::FileInputStream stream (file.getFile());
     juce::MidiFile midi;
     ASSERT_TRUE (midi.readFrom (stream));
-    const auto audio = patternrender::render (settings, error);
+    const auto audio = renderfixture::render (settings, error);
     ASSERT_GT (audio.getNumSamples(), 0) << error;
 
     std::vector<int> onsets;
@@ -148,4 +148,141 @@ TEST (PatternMidiErrors, SayWhyNoFileWasWritten)
         settings, file.getFile().getChildFile ("missing-folder/pattern.mid"), error));
     EXPECT_FALSE (error.isEmpty());
 }
+} // namespace
+
+namespace
+{
+// Every frame of the render looked at in turn, as the sequencer does: a step fires when it differs
+// from the last one fired, and a one-step pattern fires on every new sixteenth.
+std::vector<patternrender::Firing> everyFrame (const patternrender::Settings& settings,
+                                               const patternrender::PatternDocument& pattern)
+{
+    std::vector<patternrender::Firing> result;
+    int last = -1;
+    int lastSixteenth = -1;
+    const auto total = patternrender::totalFrames (settings);
+    for (juce::int64 frame = 0; frame < total; ++frame)
+    {
+        const auto blockStart = frame - frame % settings.blockSize;
+        const double beat = patternrender::hostBeat (settings, blockStart) +
+                            (double)(frame - blockStart) * settings.tempo / (60.0 * settings.sampleRate);
+        const double eighth = std::floor (2.0 * beat);
+        const int sixteenth = (int)(2.0 * eighth) + (beat - eighth / 2.0 >= pattern.swing / 2.0 ? 1 : 0);
+        const int step = sixteenth % pattern.length;
+        if (step != last || (pattern.length == 1 && sixteenth != lastSixteenth))
+        {
+            result.push_back ({ frame, beat, step });
+            last = step;
+            lastSixteenth = sixteenth;
+        }
+    }
+    return result;
+}
+
+struct ClockCase
+{
+    double sampleRate, tempo, swing;
+    int blockSize, length;
+};
+
+void PrintTo (const ClockCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz, " << c.tempo << " BPM, swing " << c.swing << ", blocks of " << c.blockSize
+        << ", length " << c.length;
+}
+
+class Firings : public testing::TestWithParam<ClockCase>
+{
+};
+
+TEST_P (Firings, AreTheFramesWhereTheSequencerFiresItsSteps)
+{
+    const auto& c = GetParam();
+    patternrender::Settings settings;
+    settings.sampleRate = c.sampleRate;
+    settings.tempo = c.tempo;
+    settings.blockSize = c.blockSize;
+    settings.bars = 3.3;
+    patternrender::PatternDocument pattern;
+    pattern.swing = c.swing;
+    pattern.length = c.length;
+
+    const auto expected = everyFrame (settings, pattern);
+    const auto actual = patternrender::firings (settings, pattern);
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        EXPECT_EQ (actual[k].frame, expected[k].frame) << k;
+        EXPECT_EQ (actual[k].step, expected[k].step) << k;
+        EXPECT_EQ (actual[k].beat, expected[k].beat) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Clocks, Firings,
+                          testing::Values (ClockCase{ 48000.0, 120.0, 0.5, 375, 16 },
+                                           ClockCase{ 44100.0, 97.3, 0.63, 333, 12 },
+                                           ClockCase{ 8000.0, 240.0, 0.75, 1, 7 },
+                                           ClockCase{ 192000.0, 41.7, 0.58, 4096, 1 },
+                                           ClockCase{ 22050.0, 999.0, 0.71, 64, 2 }),
+                          [] (const auto& p) { return "Case" + std::to_string (p.index); });
+
+// Positions far past 2^31 frames: the step starting bar 29999 sits on that bar's first tick.
+TEST (PatternMidiTicks, CountPastTwoToTheThirtyOneFrames)
+{
+    patternrender::Settings settings;
+    settings.bars = 30000.0;
+    EXPECT_EQ (patternrender::totalFrames (settings), 30000LL * 96000);
+    EXPECT_EQ (patternrender::tickAt (patternrender::hostBeat (settings, 29999LL * 96000)), 29999LL * 3840);
+}
+
+juce::MidiFile readMidi (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    juce::MidiFile midi;
+    EXPECT_TRUE (stream.openedOk() && midi.readFrom (stream));
+    return midi;
+}
+
+class LongMidiExport : public testing::TestWithParam<int>
+{
+};
+
+// The program writes every bar's notes of the demo pattern, one bar a pattern pass.
+TEST_P (LongMidiExport, WritesTheNotesOfEveryBar)
+{
+    const int bars = GetParam();
+    juce::String error;
+    const auto demo = patternrender::readDocument (renderfixture::exactSettings(), error);
+    ASSERT_TRUE (demo.document.isValid()) << error;
+    ASSERT_EQ (demo.length, 16);
+    int notesPerBar = 0;
+    for (const auto word : demo.words)
+        notesPerBar += juce::countNumberOfBits ((juce::uint32)word);
+
+    juce::TemporaryFile file (".mid");
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (juce::StringArray{ TESSARO_RENDER_PROGRAM, "--bars", juce::String (bars),
+                                                   "--midi", file.getFile().getFullPathName() }));
+    const auto output = program.readAllProcessOutput();
+    ASSERT_EQ (program.getExitCode(), 0u) << output;
+
+    const auto midi = readMidi (file.getFile());
+    ASSERT_EQ (midi.getNumTracks(), 1);
+    const auto& track = *midi.getTrack (0);
+    int noteOns = 0;
+    double lastBarStart = -1.0;
+    for (const auto* holder : track)
+        if (holder->message.isNoteOn())
+        {
+            ++noteOns;
+            if (lastBarStart < 0.0 && holder->message.getTimeStamp() >= (bars - 1) * 3840.0)
+                lastBarStart = holder->message.getTimeStamp();
+        }
+    EXPECT_EQ (noteOns, bars * notesPerBar);
+    EXPECT_EQ (lastBarStart, (bars - 1) * 3840.0);
+    EXPECT_EQ (track.getEndTime(), bars * 3840.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Bars, LongMidiExport, testing::Values (22400, 30000),
+                          [] (const auto& p) { return "Bars" + std::to_string (p.param); });
 } // namespace

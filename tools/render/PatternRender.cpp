@@ -1,6 +1,7 @@
 #include "PatternRender.h"
 #include "RawState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,13 +68,54 @@ bool restoreState (juce::AudioPluginInstance& instance, const juce::File& file, 
 }
 } // namespace
 
+namespace
+{
+// The most frames render() is asked for: far beyond any file, and within 64 bits at every step.
+constexpr double mostFrames = 4.0e18;
+
+// The bytes of audio a WAV file holds in a plain RIFF file: its sizes are 32-bit, and the header's
+// own bytes count in the outer one. Past 4 GiB the framework's writer turns the file into RF64,
+// which many programs that read WAV files do not open; such renders are refused instead.
+constexpr juce::int64 mostWavBytes = 0xffffffffLL - 1024;
+} // namespace
+
+juce::String settingsProblem (const Settings& settings)
+{
+    if (settings.blockSize < 1 || !(settings.tempo > 0.0) || !(settings.bars > 0.0))
+        return "Bars, tempo and block size must be positive.";
+    const auto wavRates = juce::WavAudioFormat().getPossibleSampleRates();
+    if (std::none_of (wavRates.begin(), wavRates.end(),
+                      [&] (int rate) { return rate == settings.sampleRate; }))
+    {
+        juce::StringArray rates;
+        for (const int rate : wavRates)
+            rates.add (juce::String (rate));
+        return "Unable to render at " + juce::String (settings.sampleRate) +
+               " Hz: a WAV file is written at " + rates.joinIntoString (", ", 0, rates.size() - 1) + " or " +
+               rates[rates.size() - 1] + " Hz.";
+    }
+    if (!(settings.bars * 4.0 * framesPerBeat (settings) < mostFrames))
+        return "The render would be too long to count its frames.";
+    return {};
+}
+
+juce::String wavSizeProblem (const Settings& settings, int bitsPerSample, const juce::String& file)
+{
+    const juce::int64 bytesPerFrame = 2 * bitsPerSample / 8;
+    const juce::int64 bytes = totalFrames (settings) * bytesPerFrame;
+    if (bytes <= mostWavBytes)
+        return {};
+    const auto bars =
+        (juce::int64)std::floor ((double)(mostWavBytes / bytesPerFrame) / (4.0 * framesPerBeat (settings)));
+    return file + " would take " + juce::File::descriptionOfSizeInBytes (bytes) +
+           ", more than the 4 GiB a WAV file holds: at " + juce::String (settings.sampleRate, 0) +
+           " Hz and " + juce::String (settings.tempo) + " BPM at most " + juce::String (bars) + " bars fit.";
+}
+
 std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error)
 {
-    if (settings.blockSize < 1 || settings.sampleRate <= 0.0 || settings.tempo <= 0.0 || settings.bars <= 0.0)
-    {
-        error = "Bars, tempo, sample rate and block size must be positive.";
+    if (error = settingsProblem (settings); error.isNotEmpty())
         return {};
-    }
 
     auto instance = pluginhost::load (settings.bundle, settings.sampleRate, settings.blockSize, error);
     if (instance == nullptr)
@@ -90,85 +132,122 @@ std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& setting
     return instance;
 }
 
-namespace
-{
 double framesPerBeat (const Settings& settings)
 {
     return settings.sampleRate * 60.0 / settings.tempo;
 }
-} // namespace
 
-int totalFrames (const Settings& settings)
+juce::int64 totalFrames (const Settings& settings)
 {
-    return (int)std::ceil (settings.bars * 4.0 * framesPerBeat (settings));
+    return (juce::int64)std::ceil (settings.bars * 4.0 * framesPerBeat (settings));
 }
 
-double hostBeat (const Settings& settings, int frame)
+double hostBeat (const Settings& settings, juce::int64 frame)
 {
-    return frame / framesPerBeat (settings);
+    return (double)frame / framesPerBeat (settings);
 }
 
-juce::AudioBuffer<float> render (const Settings& settings, juce::String& error)
+bool render (const Settings& settings, const BlockSink& sink, juce::String& error, const Progress& progress)
 {
     auto instance = openInstance (settings, error);
     if (instance == nullptr)
-        return {};
+        return false;
 
-    const int total = totalFrames (settings);
-    juce::AudioBuffer<float> audio (2, total);
+    const auto total = totalFrames (settings);
     juce::AudioBuffer<float> block (2, settings.blockSize);
+    juce::MidiBuffer midi;
 
     pluginhost::TestPlayHead head;
     head.bpm = settings.tempo;
     head.isPlaying = true;
     instance->setPlayHead (&head);
 
-    for (int done = 0; done < total; done += settings.blockSize)
+    bool finished = true;
+    for (juce::int64 done = 0; done < total && finished; done += settings.blockSize)
     {
-        const int frames = std::min (settings.blockSize, total - done);
+        const int frames = (int)std::min ((juce::int64)settings.blockSize, total - done);
         head.ppq = hostBeat (settings, done);
         block.setSize (2, frames, false, false, true);
         block.clear();
-        juce::MidiBuffer midi;
+        midi.clear();
         instance->processBlock (block, midi);
-        for (int c = 0; c < 2; ++c)
-            audio.copyFrom (c, done, block, c, 0, frames);
+        finished = sink (block);
+        if (progress)
+            progress (done + frames, total);
     }
 
     instance->setPlayHead (nullptr);
     instance->releaseResources();
-    return audio;
+    return finished;
+}
+
+bool renderWav (const Settings& settings, const juce::File& file, int bitsPerSample, Levels& levels,
+                juce::String& error, const Progress& progress)
+{
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    bool created = false;
+    LevelMeter meter;
+    const auto writeBlock = [&] (const juce::AudioBuffer<float>& block)
+    {
+        if (!created)
+        {
+            writer = createWav (file, settings.sampleRate, bitsPerSample);
+            created = true;
+        }
+        meter.add (block);
+        if (writer != nullptr && writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
+            return true;
+        error = "Unable to write " + file.getFullPathName();
+        return false;
+    };
+    const bool rendered = render (settings, writeBlock, error, progress);
+    writer.reset(); // completes the header
+    if (!rendered)
+    {
+        if (created)
+            file.deleteFile();
+        return false;
+    }
+    levels = meter.levels();
+    return true;
+}
+
+void LevelMeter::add (const juce::AudioBuffer<float>& block)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+    {
+        peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            sumOfSquares += (double)block.getSample (c, i) * block.getSample (c, i);
+    }
+    values += (double)block.getNumChannels() * block.getNumSamples();
+}
+
+Levels LevelMeter::levels() const
+{
+    return { peak, values > 0.0 ? (float)std::sqrt (sumOfSquares / values) : 0.0f };
 }
 
 Levels measure (const juce::AudioBuffer<float>& audio)
 {
-    Levels levels;
-    double sum = 0.0;
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-    {
-        levels.peak = std::max (levels.peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            sum += (double)audio.getSample (c, i) * audio.getSample (c, i);
-    }
-    const double count = (double)audio.getNumChannels() * audio.getNumSamples();
-    levels.rms = count > 0.0 ? (float)std::sqrt (sum / count) : 0.0f;
-    return levels;
+    LevelMeter meter;
+    meter.add (audio);
+    return meter.levels();
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-               int bitsPerSample)
+std::unique_ptr<juce::AudioFormatWriter> createWav (const juce::File& file, double sampleRate,
+                                                    int bitsPerSample)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();
     if (stream == nullptr)
-        return false;
+        return nullptr;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), bitsPerSample, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+    return writer;
 }
 } // namespace patternrender

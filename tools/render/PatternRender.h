@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <optional>
 
 // Bounces the current pattern of a Tessaro instance, loaded from the built VST3 bundle, to audio:
@@ -26,19 +27,56 @@ struct Levels
     float peak = 0.0f, rms = 0.0f;
 };
 
-// The rendered stereo audio, or an empty buffer with `error` filled.
-juce::AudioBuffer<float> render (const Settings& settings, juce::String& error);
+// Receives each rendered block of stereo audio as it is made; false stops the render.
+using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
+// Told the frames done and the frames in all after each block.
+using Progress = std::function<void (juce::int64 done, juce::int64 total)>;
+
+// Renders block by block, handing each block (settings.blockSize frames, the last one shorter) to
+// `sink` and keeping none: memory does not grow with the length. False with `error` filled when the
+// instance cannot be made (the sink has then seen nothing) or the sink stops the render.
+bool render (const Settings& settings, const BlockSink& sink, juce::String& error,
+             const Progress& progress = {});
+
+// Renders straight into a WAV file of 24-bit integer or (32) float samples, created once the
+// instance is ready and removed again when the render fails; `levels` receives the peak and RMS.
+bool renderWav (const Settings& settings, const juce::File& file, int bitsPerSample, Levels& levels,
+                juce::String& error, const Progress& progress = {});
+
+// Why render() cannot play `settings`, or empty: bars, tempo and block size must be positive and
+// the sample rate one a WAV file is written at (whole hertz, 8 to 384 kHz).
+juce::String settingsProblem (const Settings& settings);
+
+// Why a WAV file of `bitsPerSample` cannot hold the render, or empty: its sizes are 32-bit, so it
+// holds at most 4 GiB. `file` names the file in the message.
+juce::String wavSizeProblem (const Settings& settings, int bitsPerSample, const juce::String& file);
 
 // The instance render() plays, ready for its first block: the bundle loaded, the state file (if
 // any) restored, Sync DAW on, the tempo and the swing set. nullptr with `error` filled on failure.
 std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error);
-// How many frames render() produces, and the host's position in quarter notes at one of them.
-int totalFrames (const Settings& settings);
-double hostBeat (const Settings& settings, int frame);
+// How many frames render() produces, the frames in a quarter note, and the host's position in
+// quarter notes at one of them. Long renders pass 2^31 frames, so frames count in 64 bits.
+juce::int64 totalFrames (const Settings& settings);
+double framesPerBeat (const Settings& settings);
+double hostBeat (const Settings& settings, juce::int64 frame);
+
+// Peak and RMS over all the blocks added to it.
+class LevelMeter
+{
+public:
+    void add (const juce::AudioBuffer<float>& block);
+    Levels levels() const;
+
+private:
+    float peak = 0.0f;
+    double sumOfSquares = 0.0, values = 0.0;
+};
 
 Levels measure (const juce::AudioBuffer<float>& audio);
 
-// 24-bit integer or (32) float samples.
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-               int bitsPerSample = 24);
+// A WAV file at `sampleRate` to which stereo blocks are written as they come, of 24-bit integer or
+// (32) float samples; its header is completed when the writer is destroyed. nullptr when the file
+// cannot be made.
+std::unique_ptr<juce::AudioFormatWriter> createWav (const juce::File& file, double sampleRate,
+                                                    int bitsPerSample);
 } // namespace patternrender

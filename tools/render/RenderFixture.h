@@ -19,6 +19,25 @@ inline patternrender::Settings exactSettings()
     return settings;
 }
 
+// The whole render in memory, for renders short enough to hold; empty with `error` filled on failure.
+inline juce::AudioBuffer<float> render (const patternrender::Settings& settings, juce::String& error)
+{
+    juce::AudioBuffer<float> audio;
+    int done = 0;
+    const auto keep = [&] (const juce::AudioBuffer<float>& block)
+    {
+        if (done == 0)
+            audio.setSize (2, (int)patternrender::totalFrames (settings));
+        for (int c = 0; c < 2; ++c)
+            audio.copyFrom (c, done, block, c, 0, block.getNumSamples());
+        done += block.getNumSamples();
+        return true;
+    };
+    if (!patternrender::render (settings, keep, error))
+        return {};
+    return audio;
+}
+
 // A project file holding a fresh instance's state document with `edit` applied to it.
 template <typename Edit>
 std::unique_ptr<juce::TemporaryFile> project (Edit&& edit)

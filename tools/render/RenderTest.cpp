@@ -21,7 +21,7 @@ bool barsEqual (const juce::AudioBuffer<float>& audio, int a, int b)
 TEST (PatternRender, RendersFourBarsOfTheDemoThatRepeatFromTheSecondBar)
 {
     juce::String error;
-    const auto audio = patternrender::render (exactSettings(), error);
+    const auto audio = renderfixture::render (exactSettings(), error);
     ASSERT_EQ (audio.getNumSamples(), 4 * barFrames) << error;
 
     const auto levels = patternrender::measure (audio);
@@ -47,7 +47,7 @@ TEST (PatternRender, PlaysTheStateFileGivenInsteadOfTheDemo)
     settings.state = file->getFile();
     settings.bars = 1.0;
     juce::String error;
-    const auto audio = patternrender::render (settings, error);
+    const auto audio = renderfixture::render (settings, error);
     ASSERT_EQ (audio.getNumSamples(), barFrames) << error;
 
     EXPECT_EQ (audio.getMagnitude (0, 24000), 0.0f);
@@ -78,13 +78,13 @@ TEST (PatternRender, RefusesSettingsThatCannotRender)
     auto settings = exactSettings();
     settings.blockSize = 0;
     juce::String error;
-    EXPECT_EQ (patternrender::render (settings, error).getNumSamples(), 0);
+    EXPECT_EQ (renderfixture::render (settings, error).getNumSamples(), 0);
     EXPECT_FALSE (error.isEmpty());
 
     settings = exactSettings();
     settings.bundle = juce::File ("/nonexistent/Tessaro.vst3");
     error.clear();
-    EXPECT_EQ (patternrender::render (settings, error).getNumSamples(), 0);
+    EXPECT_EQ (renderfixture::render (settings, error).getNumSamples(), 0);
     EXPECT_FALSE (error.isEmpty());
 }
 
@@ -195,27 +195,74 @@ TEST (PatternRender, RendersAProjectThatEqualsTheFreshInstance)
     auto settings = exactSettings();
     settings.state = input.getFile();
     settings.bars = 1.0;
-    EXPECT_EQ (patternrender::render (settings, error).getNumSamples(), barFrames) << error;
+    EXPECT_EQ (renderfixture::render (settings, error).getNumSamples(), barFrames) << error;
 }
 
-TEST (PatternRender, WritesAReadableWav)
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 {
-    juce::AudioBuffer<float> audio (2, 1000);
-    for (int i = 0; i < 1000; ++i)
-    {
-        audio.setSample (0, i, 0.5f);
-        audio.setSample (1, i, -0.25f);
-    }
-    juce::TemporaryFile file (".wav");
-    ASSERT_TRUE (patternrender::writeWav (file.getFile(), audio, 48000.0));
-
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.getFile()));
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->lengthInSamples, 1000);
-    EXPECT_EQ (reader->numChannels, 2u);
-    EXPECT_EQ (reader->sampleRate, 48000.0);
-    EXPECT_EQ (reader->bitsPerSample, 24u);
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+}
+
+// The file written block by block holds the render as it came, in 24-bit integers or 32-bit floats,
+// also when the blocks do not divide the length.
+TEST (PatternRender, WritesTheRenderToAWavBlockByBlock)
+{
+    for (const int bits : { 24, 32 })
+    {
+        auto settings = exactSettings();
+        settings.bars = 0.5;
+        settings.blockSize = 1000;
+        juce::String error;
+        const auto audio = renderfixture::render (settings, error);
+        ASSERT_EQ (audio.getNumSamples(), barFrames / 2) << error;
+
+        juce::TemporaryFile file (".wav");
+        patternrender::Levels levels;
+        ASSERT_TRUE (patternrender::renderWav (settings, file.getFile(), bits, levels, error)) << error;
+        EXPECT_EQ (levels.peak, patternrender::measure (audio).peak);
+        EXPECT_FLOAT_EQ (levels.rms, patternrender::measure (audio).rms);
+
+        const auto reader = openWav (file.getFile());
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, audio.getNumSamples());
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->sampleRate, 48000.0);
+        EXPECT_EQ (reader->bitsPerSample, (unsigned int)bits);
+        juce::AudioBuffer<float> read (2, audio.getNumSamples());
+        ASSERT_TRUE (reader->read (&read, 0, read.getNumSamples(), 0, true, true));
+        const float step = bits == 32 ? 0.0f : 1.0f / 8388608.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_NEAR (read.getSample (c, i), audio.getSample (c, i), step)
+                    << bits << " bits, frame " << i;
+    }
+}
+
+TEST (PatternRender, SaysWhichFileItCouldNotWrite)
+{
+    auto settings = exactSettings();
+    settings.bars = 0.25;
+    juce::TemporaryFile folder;
+    const auto file = folder.getFile().getChildFile ("missing/mix.wav");
+    juce::String error;
+    patternrender::Levels levels;
+    EXPECT_FALSE (patternrender::renderWav (settings, file, 24, levels, error));
+    EXPECT_EQ (error, "Unable to write " + file.getFullPathName());
+    EXPECT_FALSE (file.exists());
+}
+
+// A render the instance refuses leaves a file already at the path as it was.
+TEST (PatternRender, LeavesTheFileAloneWhenTheRenderCannotStart)
+{
+    juce::TemporaryFile file (".wav");
+    ASSERT_TRUE (file.getFile().replaceWithText ("earlier"));
+    auto settings = exactSettings();
+    settings.bundle = juce::File ("/nonexistent/Tessaro.vst3");
+    juce::String error;
+    patternrender::Levels levels;
+    EXPECT_FALSE (patternrender::renderWav (settings, file.getFile(), 24, levels, error));
+    EXPECT_EQ (file.getFile().loadFileAsString(), "earlier");
 }
 } // namespace

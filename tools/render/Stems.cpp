@@ -1,20 +1,50 @@
 #include "Stems.h"
-#include "PatternDocument.h"
 #include "RawState.h"
+
+#include <algorithm>
 
 namespace patternrender
 {
 juce::String stemFileName (int pad, const juce::String& name)
 {
+    const auto prefix = juce::String (pad + 1).paddedLeft ('0', 2) + "-";
+    const juce::String extension (".wav");
+    // The bytes the name may take in UTF-8 beside the number and the extension.
+    auto budget = (int)(longestFileName - prefix.getNumBytesAsUTF8() - extension.getNumBytesAsUTF8());
+
     juce::String safe;
     for (const auto c : name.trim())
         safe += (c == '/' || c == '\\' || c < 0x20 || c == 0x7f ? juce::juce_wchar ('_') : c);
     while (safe.contains (".."))
         safe = safe.replace ("..", "_");
-    // A dot at the end would make ".." with the extension's.
-    safe = safe.trimCharactersAtEnd (".");
-    return juce::String (pad + 1).paddedLeft ('0', 2) + "-" + (safe.isEmpty() ? juce::String ("Pad") : safe) +
-           ".wav";
+
+    // Whole characters only, so a cut never splits one.
+    juce::String kept;
+    for (const auto c : safe)
+    {
+        budget -= (int)juce::CharPointer_UTF8::getBytesRequiredFor (c);
+        if (budget < 0)
+            break;
+        kept += c;
+    }
+    // A dot at the end would make ".." with the extension's; a cut may leave a space there.
+    kept = kept.trimCharactersAtEnd (". ");
+    return prefix + (kept.isEmpty() ? juce::String ("Pad") : kept) + extension;
+}
+
+juce::String silentBecause (const PatternDocument& pattern, int pad)
+{
+    const auto index = (size_t)pad;
+    if (pattern.words[index] == 0)
+        return "no steps";
+    if ((pattern.words[index] & ((1u << pattern.length) - 1u)) == 0)
+        return "its steps lie beyond the pattern's length of " + juce::String (pattern.length);
+    if (pattern.mute[index])
+        return "muted";
+    if (!pattern.solo[index] &&
+        std::find (pattern.solo.begin(), pattern.solo.end(), true) != pattern.solo.end())
+        return "another pad is soloed";
+    return {};
 }
 
 namespace
@@ -32,7 +62,7 @@ bool writeSoloState (juce::ValueTree document, int pad, const juce::File& file)
 } // namespace
 
 bool writeStems (const Settings& settings, const juce::File& directory, juce::Array<juce::File>& written,
-                 juce::String& error)
+                 std::vector<SkippedStem>& skipped, juce::String& error, const Progress& progress)
 {
     const auto pattern = readDocument (settings, error);
     if (!pattern.document.isValid())
@@ -43,11 +73,18 @@ bool writeStems (const Settings& settings, const juce::File& directory, juce::Ar
         return false;
     }
 
+    std::vector<int> sounding;
     for (int pad = 0; pad < 8; ++pad)
     {
-        if (pattern.words[(size_t)pad] == 0)
-            continue;
+        if (const auto reason = silentBecause (pattern, pad); reason.isNotEmpty())
+            skipped.push_back ({ stemFileName (pad, pattern.names[(size_t)pad]), reason });
+        else
+            sounding.push_back (pad);
+    }
 
+    for (size_t k = 0; k < sounding.size(); ++k)
+    {
+        const int pad = sounding[k];
         juce::TemporaryFile state (".tsro");
         auto solo = settings;
         solo.state = state.getFile();
@@ -56,16 +93,16 @@ bool writeStems (const Settings& settings, const juce::File& directory, juce::Ar
             error = "Unable to write " + solo.state.getFullPathName();
             return false;
         }
-        const auto audio = render (solo, error);
-        if (audio.getNumSamples() == 0)
-            return false;
-
-        const auto file = directory.getChildFile (stemFileName (pad, pattern.names[(size_t)pad]));
-        if (!writeWav (file, audio, settings.sampleRate, 32))
+        // The stems' progress runs once over all of them.
+        const auto stemProgress = [&] (juce::int64 done, juce::int64 total)
         {
-            error = "Unable to write " + file.getFullPathName();
+            if (progress)
+                progress ((juce::int64)k * total + done, (juce::int64)sounding.size() * total);
+        };
+        const auto file = directory.getChildFile (stemFileName (pad, pattern.names[(size_t)pad]));
+        Levels levels;
+        if (!renderWav (solo, file, 32, levels, error, stemProgress))
             return false;
-        }
         written.add (file);
     }
     return true;

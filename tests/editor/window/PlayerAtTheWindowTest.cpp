@@ -47,14 +47,7 @@ TEST_F (PlayerAtTheWindow, ReturnAfterDemoKeepsTheStepsEditedSince)
 
 TEST_F (PlayerAtTheWindow, DownAfterARateChoiceByMouseActsAsDecrease)
 {
-    click (editor->rateBox);
-    // The open menu is a window of its own, its four items stacked evenly from top to bottom.
-    juce::Rectangle<int> menu;
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != editor.get() && c->isShowing())
-            menu = c->getScreenBounds();
-    ASSERT_FALSE (menu.isEmpty()) << "the rate menu did not open";
-    click ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 5 / 8 }, 300); // the third item
+    choose (editor->rateBox, 2, 4);
     ASSERT_EQ (pad (0).rate.load(), 2);
 
     press (XK_Down);
@@ -90,5 +83,40 @@ TEST_F (PlayerAtTheWindow, AnEditedTextBoxGivesTheKeysBackWhenTheEditEnds)
     type ("7");
     press (XK_Return);
     EXPECT_EQ (pad (0).pitch.load(), 7.0f);
+}
+// The first-note box read as the player means what they type: a decimal is the nearest note, and
+// a box left without a number keeps the note it had.
+TEST_F (PlayerAtTheWindow, TheFirstNoteBoxReadsTheNoteTyped)
+{
+    click (editor->soundPageButton);
+    auto* box = editortest::textBoxOf (editor->noteBaseSlider);
+    ASSERT_NE (box, nullptr);
+    const auto noteBase = [this] { return processor->parameters.getRawParameterValue ("noteBase")->load(); };
+
+    const auto replaceWith = [this, box] (const char* typed)
+    {
+        click (*box);
+        press (XK_a, { XK_Control_L });
+        press (XK_BackSpace);
+        for (const char* c = typed; *c != 0; ++c)
+            press (*c == '.' ? (KeySym)XK_period : (KeySym)(XK_0 + (*c - '0')));
+        press (XK_Return);
+    };
+    replaceWith ("40.0");
+    EXPECT_EQ (noteBase(), 40.0f);
+    replaceWith ("36.7");
+    EXPECT_EQ (noteBase(), 37.0f);
+    replaceWith ("");
+    EXPECT_EQ (noteBase(), 37.0f);
+    EXPECT_EQ (box->getText(), "Pad 1: note 37");
+
+    // Only the number deleted, the box's own "Pad 1:" left in it.
+    click (*box);
+    press (XK_End);
+    press (XK_BackSpace);
+    press (XK_BackSpace);
+    press (XK_Return);
+    EXPECT_EQ (noteBase(), 37.0f);
+    EXPECT_EQ (box->getText(), "Pad 1: note 37");
 }
 } // namespace

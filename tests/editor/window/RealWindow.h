@@ -108,6 +108,19 @@ protected:
         click (c.getScreenBounds().getCentre());
     }
 
+    // Chooses item `index` of the `count` items of the menu that `box` opens when clicked. The open
+    // menu is a window of its own, its items stacked evenly from top to bottom.
+    void choose (juce::ComboBox& box, int index, int count)
+    {
+        click (box);
+        juce::Rectangle<int> menu;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != editor.get() && c->isShowing())
+                menu = c->getScreenBounds();
+        ASSERT_FALSE (menu.isEmpty()) << "the menu did not open";
+        click ({ menu.getCentreX(), menu.getY() + menu.getHeight() * (2 * index + 1) / (2 * count) }, 300);
+    }
+
     // Presses the mouse at the first point, moves through the others and lets go at the last.
     void drag (std::initializer_list<juce::Point<int>> path)
     {

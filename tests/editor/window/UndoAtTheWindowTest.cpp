@@ -6,6 +6,8 @@
 namespace
 {
 using realwindow::RealWindow;
+using realwindow::restMs;
+using realwindow::settleMs;
 
 std::array<uint16_t, TessaroProcessor::numPads> patternOf (const TessaroProcessor& p)
 {
@@ -69,5 +71,110 @@ TEST_F (RealWindow, CtrlYRedoesTheDrag)
     press (XK_y, { XK_Control_L });
     EXPECT_EQ (processor->pads[0].level.load(), dragged);
     EXPECT_EQ (editor->statusLine.getText(), "Redone: pad volume");
+}
+} // namespace
+
+namespace
+{
+// The level slider's track, above its text box.
+juce::Point<int> levelTrack (TessaroEditor& editor)
+{
+    const auto slider = editor.levelSlider.getScreenBounds();
+    return { slider.getCentreX(), slider.getY() + 7 };
+}
+
+class UndoAtTheWindow : public RealWindow
+{
+protected:
+    // The window again, as a host opens it after closing it.
+    void reopen()
+    {
+        editor = std::make_unique<TessaroEditor> (*processor);
+        editor->setTopLeftPosition (10, 10);
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+        editor->sendLookAndFeelChange();
+        settle (400);
+        ASSERT_TRUE (editor->isShowing());
+        click ({ editor->getScreenBounds().getX() + 20, editor->getScreenBounds().getBottom() - 10 });
+    }
+
+    float level() const
+    {
+        return processor->pads[0].level.load();
+    }
+};
+
+TEST_F (UndoAtTheWindow, CtrlZInTheMiddleOfADragLeavesTheRestOfItOneStep)
+{
+    click (editor->clearButton); // an earlier edit, which the drag must not push out
+    ASSERT_EQ (processor->history.size(), 1u);
+
+    const auto track = levelTrack (*editor);
+    moveTo (track);
+    button (true, restMs);
+    moveTo (track.translated (-20, 0));
+    ASSERT_NE (level(), 1.0f);
+    press (XK_z, { XK_Control_L });
+    EXPECT_EQ (level(), 1.0f);
+    EXPECT_EQ (editor->statusLine.getText(), "Undone: pad volume");
+    for (int dx = -25; dx >= -70; dx -= 5)
+        moveTo (track.translated (dx, 0));
+    button (false, settleMs);
+    ASSERT_NE (level(), 1.0f);
+
+    EXPECT_EQ (processor->history.size(), 2u) << "the clear and the rest of the drag";
+    press (XK_z, { XK_Control_L });
+    EXPECT_EQ (level(), 1.0f);
+    press (XK_z, { XK_Control_L });
+    EXPECT_EQ (editor->statusLine.getText(), "Undone: clear pattern");
+}
+
+TEST_F (UndoAtTheWindow, AWindowClosedInTheMiddleOfADragLeavesNoEditOpen)
+{
+    const auto pattern = patternOf (*processor);
+    const auto track = levelTrack (*editor);
+    moveTo (track);
+    button (true, restMs);
+    moveTo (track.translated (-20, 0));
+    moveTo (track.translated (-40, 0));
+    const auto dragged = level();
+    ASSERT_NE (dragged, 1.0f);
+
+    editor.reset(); // the host closes the window while the mouse is still down
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XFlush (display);
+    runMessageLoopFor (settleMs);
+    reopen();
+    click (editor->clearButton);
+    EXPECT_EQ (processor->history.size(), 2u);
+
+    press (XK_z, { XK_Control_L });
+    EXPECT_EQ (editor->statusLine.getText(), "Undone: clear pattern");
+    EXPECT_EQ (patternOf (*processor), pattern);
+    EXPECT_EQ (level(), dragged);
+    press (XK_z, { XK_Control_L });
+    EXPECT_EQ (editor->statusLine.getText(), "Undone: pad volume");
+    EXPECT_EQ (level(), 1.0f);
+}
+
+TEST_F (UndoAtTheWindow, ADialHeldStillWhileAHitIsRecordedMakesNoStepAndUndoKeepsTheHit)
+{
+    for (auto& word : processor->pattern)
+        word = 0;
+    processor->recording = true;
+    processor->playing = true;
+    processor->currentStep = 6;
+
+    moveTo (editor->pitchDial.getScreenBounds().getCentre());
+    button (true, restMs);
+    processor->trigger (2, 38, 1.0f, false); // played live, as the audio thread records it
+    button (false, settleMs);
+    ASSERT_EQ (processor->pattern[2].load(), 1u << 6);
+    EXPECT_EQ (processor->history.size(), 0u);
+
+    press (XK_z, { XK_Control_L });
+    EXPECT_EQ (editor->statusLine.getText(), "Nothing to undo");
+    EXPECT_EQ (processor->pattern[2].load(), 1u << 6);
 }
 } // namespace

@@ -200,9 +200,8 @@ void editAndUndo (TessaroProcessor& processor, int block)
         history.edit ("pan", [&] { processor.pads[3].pan = (float)(block % 20) * 0.1f - 0.5f; });
     if (block % 20 == 9)
         history.end();
-    if (block % 3 == 1)
-        history.edit ("step edit", [&]
-                      { processor.pattern[(size_t)(block % 8)].fetch_xor ((uint16_t)(1u << (block % 16))); });
+    if (block % 2 == 1)
+        history.edit ("step edit", [&] { history.togglePattern (block % 8, block % 16); });
     if (block % 7 == 3)
         history.edit ("import samples", [&] { processor.install (1, stereoSample (2000 + block)); });
     if (block % 9 == 2)
@@ -213,8 +212,8 @@ void editAndUndo (TessaroProcessor& processor, int block)
         history.redo();
 }
 
-// The plug-in's formats run the same processBlock; the LV2 build also carries the host's position
-// over the blocks in which the play head gives none.
+// The plug-in's formats run the same processBlock; the LV2 build follows the host's messages instead
+// of the play head, inside blocks too, and carries the position over bypassed blocks.
 class RealTimeSafety : public testing::TestWithParam<juce::AudioProcessor::WrapperType>
 {
 };
@@ -276,7 +275,31 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
         host.answers = block % 7 != 3;
 
         counting = true;
-        processInRealTime (processor, buffer, midi);
+        if (processor.followsHostTimeline())
+        {
+            // What the LV2 entry point hands over before the block: the host's messages, one at
+            // the block's start on some blocks, one or two inside it on others.
+            processor.hostTimeline.clearMessages();
+            const auto message = [&] (int frame, double beat)
+            {
+                HostTransport transport;
+                transport.bpm = 133.0;
+                transport.playing = host.playing;
+                if (host.ppq >= 0.0)
+                    transport.ppq = beat;
+                processor.hostTimeline.add ({ frame, transport });
+            };
+            if (host.answers && block % 3 != 2)
+                message (0, host.ppq);
+            if (block % 5 == 1)
+                message (block % blockSize, host.ppq + 0.5);
+            if (block % 10 == 7)
+                message (200, host.ppq + 1.0);
+        }
+        if (block % 25 == 24)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processInRealTime (processor, buffer, midi);
         counting = false;
         ASSERT_EQ (allocations.load(), 0) << "block " << block;
         ASSERT_EQ (frees.load(), 0) << "block " << block;

@@ -1,0 +1,135 @@
+// A host restoring its saved state while the window is open: the window shows the restored
+// instrument, and the player's next click acts on what is restored, not on what was shown before.
+#include "RealWindow.h"
+#include "panel/ParameterTable.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+class RestoreAtTheWindow : public realwindow::RealWindow
+{
+protected:
+    // The state a host saved from another instance whose first pad differs from the demo kit's in
+    // everything the strip and the display show.
+    static juce::MemoryBlock savedState()
+    {
+        TessaroProcessor other;
+        juce::AudioBuffer<float> audio (1, 4410);
+        audio.clear();
+        other.install (0, TessaroProcessor::makeSample ("Restored snare", std::move (audio), 44100.0));
+        auto& pad = other.pads[0];
+        pad.rate = 2;
+        pad.reverse = true;
+        pad.loop = true;
+        pad.pitch = 7.0f;
+        pad.attack = 250.0f;
+        pad.gate = true;
+        other.pads[3].mute = true;
+        other.pattern[0] = 0x0f0f;
+        other.parameters.getParameter ("tempo")->setValueNotifyingHost (
+            other.parameters.getParameter ("tempo")->convertTo0to1 (90.0f));
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        return state;
+    }
+
+    void restore (const juce::MemoryBlock& state)
+    {
+        processor->setStateInformation (state.getData(), (int)state.getSize());
+        settle (realwindow::settleMs);
+    }
+
+    // A host may restore from a thread of its own while the window runs.
+    void restoreFromAnotherThread (const juce::MemoryBlock& state)
+    {
+        std::atomic<bool> done{ false };
+        std::thread host (
+            [&]
+            {
+                processor->setStateInformation (state.getData(), (int)state.getSize());
+                done = true;
+            });
+        while (!done)
+            settle (realwindow::restMs);
+        host.join();
+        settle (realwindow::settleMs);
+    }
+};
+
+class RestoreAtTheWindowFrom : public RestoreAtTheWindow, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (RestoreAtTheWindowFrom, EverythingTheRestoreChangedShows)
+{
+    ASSERT_FALSE (processor->pads[0].loop.load());
+    ASSERT_FALSE (processor->pads[0].reverse.load());
+    ASSERT_NE (processor->pads[0].rate.load(), 2);
+    if (GetParam())
+        restoreFromAnotherThread (savedState());
+    else
+        restore (savedState());
+
+    EXPECT_EQ (editor->rateBox.getSelectedId(), 3);
+    EXPECT_TRUE (editor->reverseToggle.getToggleState());
+    EXPECT_TRUE (editor->loopToggle.getToggleState());
+    EXPECT_EQ (editor->selectedPadLabel.getText(), "1  /  Restored snare");
+    EXPECT_EQ (editor->displayLabel.getText().upToFirstOccurrenceOf ("\n", false, false), "01 Restored sn");
+    EXPECT_EQ (editor->padButtons[0].getButtonText(), "Restored sn");
+    EXPECT_TRUE (editor->padInfoLabel.getText().startsWith ("Pad 1 / Restored snare"));
+    EXPECT_EQ (editor->pitchSlider.getValue(), 7.0);
+    EXPECT_EQ (editor->pitchDial.getValue(), 7.0);
+    EXPECT_EQ (editor->parameterSliders[parameters::attack].getValue(), 250.0);
+    EXPECT_TRUE (editor->gateToggle.getToggleState());
+    EXPECT_TRUE (editor->muteButtons[3].getToggleState());
+    EXPECT_TRUE (editor->stepButtons[0].getToggleState());
+    EXPECT_FALSE (editor->stepButtons[4].getToggleState());
+    EXPECT_DOUBLE_EQ (editor->tempoSlider.getValue(), 90.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Threads, RestoreAtTheWindowFrom, testing::Values (false, true),
+                          [] (const testing::TestParamInfo<bool>& thread)
+                          { return thread.param ? "AnotherThread" : "TheMessageThread"; });
+
+// Each toggle of the strip, clicked once after the restore, turns off what the restore turned on,
+// as one step that undo takes back.
+TEST_F (RestoreAtTheWindow, AClickedToggleChangesTheRestoredValue)
+{
+    const std::pair<juce::ToggleButton*, std::atomic<bool> TessaroProcessor::Pad::*> toggles[] = {
+        { &editor->loopToggle, &TessaroProcessor::Pad::loop },
+        { &editor->reverseToggle, &TessaroProcessor::Pad::reverse },
+    };
+    const auto state = savedState();
+    for (const auto& [toggle, flag] : toggles)
+    {
+        restore (state);
+        auto& restored = processor->pads[0].*flag;
+        ASSERT_TRUE (restored.load()) << toggle->getButtonText();
+        ASSERT_EQ (processor->history.size(), 0u);
+
+        click (*toggle);
+        EXPECT_FALSE (restored.load()) << toggle->getButtonText();
+        EXPECT_FALSE (toggle->getToggleState()) << toggle->getButtonText();
+        EXPECT_EQ (processor->history.size(), 1u) << toggle->getButtonText();
+
+        press (XK_z, { XK_Control_L });
+        EXPECT_TRUE (restored.load()) << toggle->getButtonText();
+        EXPECT_TRUE (toggle->getToggleState()) << toggle->getButtonText();
+    }
+}
+
+// Choosing the rate the window showed before the restore stores it: the box offers the restored
+// rate, not the old one, which the box would take as no change at all.
+TEST_F (RestoreAtTheWindow, TheRateShownBeforeTheRestoreCanBeChosenAgain)
+{
+    const int shownBefore = processor->pads[0].rate.load();
+    restore (savedState());
+    ASSERT_NE (processor->pads[0].rate.load(), shownBefore);
+
+    choose (editor->rateBox, shownBefore, 4);
+    EXPECT_EQ (processor->pads[0].rate.load(), shownBefore);
+    EXPECT_EQ (processor->history.size(), 1u);
+}
+} // namespace
