@@ -117,6 +117,7 @@ public:
         float releaseStep = 0.0f;
         int32_t envelopeStage = 0; // 0 attack, 1 decay, 2 sustain, 3 release
         int32_t gateCountdown = -1;
+        int32_t chokeFrames = 0; // frames of a choke's fade still to sound; 0: not choked
         float ic1[2] = { 0.0f, 0.0f };
         float ic2[2] = { 0.0f, 0.0f };
         float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
@@ -215,6 +216,8 @@ public:
     //==============================================================================================
     // Audio thread internals (public for the engine tests)
     void trigger (int pad, int note, float velocity, bool fromSequencer);
+    // Starts the choke's fade on the sounding voices of every other pad in `pad`'s choke group.
+    void chokeOthers (int pad);
     void render (juce::AudioBuffer<float>& buffer, int frame);
     // render() for `count` frames from `start` with no event between them, voice by voice (bending
     // loops of one kind several side by side). A pad's settings and the master level are read once
