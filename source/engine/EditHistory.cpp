@@ -38,8 +38,9 @@ void storeChanged (Processor& processor, int index, const PadState& from, const 
     for (const auto& f : boolFields)
         if (from.sound.*f.sound != to.sound.*f.sound)
             (pad.*f.pad).store (to.sound.*f.sound);
-    if (from.sound.rate != to.sound.rate)
-        pad.rate = to.sound.rate;
+    for (const auto& f : intFields)
+        if (from.sound.*f.sound != to.sound.*f.sound)
+            (pad.*f.pad).store (to.sound.*f.sound);
     if (from.mute != to.mute)
         pad.mute = to.mute;
     if (from.solo != to.solo)

@@ -94,7 +94,8 @@ void TessaroProcessor::resetPadSettings (int pad)
     auto& p = pads[(size_t)pad];
     for (const auto& f : floatFields)
         (p.*f.pad).store (f.resetValue);
-    p.rate = resetRate;
+    for (const auto& f : intFields)
+        (p.*f.pad).store (f.resetValue);
     for (const auto& f : boolFields)
         (p.*f.pad).store (false);
     p.mute = false;
@@ -112,7 +113,8 @@ TessaroProcessor::SoundSettings TessaroProcessor::copySound (int pad) const
         s.*f.sound = (p.*f.pad).load();
     for (const auto& f : boolFields)
         s.*f.sound = (p.*f.pad).load();
-    s.rate = p.rate;
+    for (const auto& f : intFields)
+        s.*f.sound = (p.*f.pad).load();
     return s;
 }
 
@@ -127,5 +129,6 @@ void TessaroProcessor::pasteSound (int pad, const SoundSettings& s)
         (p.*f.pad).store (s.*f.sound);
     for (const auto& f : boolFields)
         (p.*f.pad).store (s.*f.sound);
-    p.rate = s.rate;
+    for (const auto& f : intFields)
+        (p.*f.pad).store (s.*f.sound);
 }

@@ -31,6 +31,9 @@ public:
     static constexpr int numPads = 8;
     static constexpr int numVoices = 8;
     static constexpr int numSteps = 16;
+    // A pad in choke group g (1..maxChokeGroup) cuts off the sounding voices of every other pad in
+    // group g when it starts a voice; group 0 cuts nothing and is never cut.
+    static constexpr int maxChokeGroup = 8;
 
     //==============================================================================================
     // Samples and pads
@@ -66,6 +69,7 @@ public:
         std::atomic<float> bend{ 0.0f };       // semitones at note start, -24..24
         std::atomic<float> bendTime{ 100.0f }; // ms, 1..2000
         std::atomic<int32_t> rate{ 1 };        // rate mode 0..3 (a fresh instance plays 12-bit)
+        std::atomic<int32_t> chokeGroup{ 0 };  // 0 none, 1..maxChokeGroup: cut off by its group's pads
         std::atomic<bool> reverse{ false };
         std::atomic<bool> loop{ false };
         std::atomic<bool> pingPong{ false };
@@ -85,6 +89,7 @@ public:
               bendTime = 0;
         bool reverse = false, loop = false, pingPong = false, gate = false, filter = false;
         int32_t rate = 0;
+        int32_t chokeGroup = 0;
 
         bool operator== (const SoundSettings&) const = default;
     };
@@ -112,6 +117,7 @@ public:
         float releaseStep = 0.0f;
         int32_t envelopeStage = 0; // 0 attack, 1 decay, 2 sustain, 3 release
         int32_t gateCountdown = -1;
+        int32_t chokeFrames = 0; // frames of a choke's fade still to sound; 0: not choked
         float ic1[2] = { 0.0f, 0.0f };
         float ic2[2] = { 0.0f, 0.0f };
         float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
@@ -210,6 +216,8 @@ public:
     //==============================================================================================
     // Audio thread internals (public for the engine tests)
     void trigger (int pad, int note, float velocity, bool fromSequencer);
+    // Starts the choke's fade on the sounding voices of every other pad in `pad`'s choke group.
+    void chokeOthers (int pad);
     void render (juce::AudioBuffer<float>& buffer, int frame);
     // render() for `count` frames from `start` with no event between them, voice by voice (bending
     // loops of one kind several side by side). A pad's settings and the master level are read once

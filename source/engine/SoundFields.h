@@ -47,5 +47,15 @@ inline constexpr BoolField boolFields[] = {
     { &Pad::filter, &Sound::filter },
 };
 
-inline constexpr int32_t resetRate = 0;
+struct IntField
+{
+    std::atomic<int32_t> Pad::*pad;
+    int32_t Sound::*sound;
+    int32_t resetValue;
+};
+
+inline constexpr IntField intFields[] = {
+    { &Pad::rate, &Sound::rate, 0 },
+    { &Pad::chokeGroup, &Sound::chokeGroup, 0 },
+};
 } // namespace soundfields

@@ -2,6 +2,7 @@
 
 #include "Processor.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Arithmetic that a voice's start and the per-block refresh share with the per-frame renderer, so
@@ -19,6 +20,12 @@ inline void setLowPass (TessaroProcessor::Voice& voice, float cutoff, float reso
     voice.a1 = 1.0f / (1.0f + g * (g + k));
     voice.a2 = voice.a1 * g;
     voice.a3 = voice.a2 * g;
+}
+
+// Frames over which a choked voice fades linearly to silence: 5 ms at `sampleRate`, at least one.
+inline int chokeFadeFrames (double sampleRate)
+{
+    return std::max (1, (int)std::lround (0.005 * sampleRate));
 }
 
 // Transposition ratio for pitch and fine tuning plus the current bend, all in semitones.

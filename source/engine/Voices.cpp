@@ -79,6 +79,8 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     if (frames < 1)
         return; // nothing to read: every region bound would fall outside the buffer
 
+    chokeOthers (padIndex);
+
     // Resetting drops the voice's previous sample reference; retainedSamples still holds that
     // sample, so no sample memory is freed here.
     auto& voice = chooseVoice (voices);
@@ -126,6 +128,21 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     }
 }
 
+void TessaroProcessor::chokeOthers (int padIndex)
+{
+    // Groups as they are at this moment: the choke lands on the frame of the note that starts the
+    // voice, on every sounding voice of another pad in the group, whatever its stage. A voice already
+    // fading out keeps the shorter of the two fades.
+    const int group = pads[(size_t)padIndex].chokeGroup.load();
+    if (group <= 0)
+        return;
+    const int fade = voicemath::chokeFadeFrames (sampleRate);
+    for (auto& voice : voices)
+        if (voice.active && voice.pad != padIndex && pads[(size_t)voice.pad].chokeGroup.load() == group &&
+            (voice.chokeFrames == 0 || voice.chokeFrames > fade))
+            voice.chokeFrames = fade;
+}
+
 void TessaroProcessor::render (juce::AudioBuffer<float>& buffer, int frame)
 {
     renderSpan (buffer, frame, 1);
@@ -140,8 +157,10 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
         smoothingF = (float)smoothing;
         fadeFrames = 0.003 * sampleRate;
     }
-    const kernel::SpanConstants constants{ sampleRate,        smoothing,  fadeFrames,
-                                           (float)sampleRate, smoothingF, soloActive };
+    const kernel::SpanConstants constants{ sampleRate, smoothing,
+                                           fadeFrames, (float)sampleRate,
+                                           smoothingF, (float)voicemath::chokeFadeFrames (sampleRate),
+                                           soloActive };
 
     // Each voice adds a chunk into the sums in voice order: the same additions in the same order as
     // mixing all voices frame by frame.

@@ -183,11 +183,15 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
     }
 
     std::array<std::shared_ptr<const Sample>, numPads> staged;
+    std::array<int32_t, numPads> chokeGroups{};
     for (int k = 0; k < numPads; ++k)
     {
         staged[(size_t)k] = stageEntry (entries[k], kitFile.getParentDirectory(), formatManager, error);
         if (staged[(size_t)k] == nullptr)
             return false;
+        // Optional: a kit without it, or with a value that is no number, cuts nothing.
+        chokeGroups[(size_t)k] = (int32_t)numberReading::integerOr (entries[k].getProperty ("chokeGroup", {}),
+                                                                    0, 0, maxChokeGroup);
     }
 
     stopRequested = true;
@@ -195,6 +199,7 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
     {
         install (k, staged[(size_t)k]);
         resetPadSettings (k);
+        pads[(size_t)k].chokeGroup = chokeGroups[(size_t)k];
     }
     error = {};
     return true;

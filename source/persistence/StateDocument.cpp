@@ -21,7 +21,8 @@ constexpr int wavBitsPerSample = 24;
 
 // A pad setting as the document holds it, in the order the writer puts it after "index" and
 // "pattern". Exactly one of the three fields is set. Numbers missing, not finite or out of range
-// read as `fallback` or are limited to `low` .. `high`.
+// read as `fallback` or are limited to `low` .. `high`. An `optional` setting is written only when
+// it differs from its fallback, so documents of pads that never use it stay as they were.
 struct Setting
 {
     const char* key;
@@ -29,6 +30,7 @@ struct Setting
     std::atomic<int32_t> Pad::*mode = nullptr;
     std::atomic<bool> Pad::*flag = nullptr;
     double fallback = 0.0, low = 0.0, high = 0.0;
+    bool optional = false;
 };
 
 constexpr auto settings = std::to_array<Setting> ({
@@ -56,6 +58,12 @@ constexpr auto settings = std::to_array<Setting> ({
     { .key = "filter", .flag = &Pad::filter },
     { .key = "mute", .flag = &Pad::mute },
     { .key = "solo", .flag = &Pad::solo },
+    { .key = "chokeGroup",
+      .mode = &Pad::chokeGroup,
+      .fallback = 0.0,
+      .low = 0.0,
+      .high = TessaroProcessor::maxChokeGroup,
+      .optional = true },
 });
 
 // The reader's staging record for one pad: everything decoded and limited, nothing installed.
@@ -136,7 +144,10 @@ juce::ValueTree padNode (const TessaroProcessor& processor, int index)
         if (s.real != nullptr)
             node.setProperty (s.key, (double)(pad.*s.real).load(), nullptr);
         else if (s.mode != nullptr)
-            node.setProperty (s.key, (int)(pad.*s.mode).load(), nullptr);
+        {
+            if (const int value = (pad.*s.mode).load(); !s.optional || value != (int)s.fallback)
+                node.setProperty (s.key, value, nullptr);
+        }
         else
             node.setProperty (s.key, (pad.*s.flag).load(), nullptr);
     }

@@ -279,6 +279,7 @@ void randomise (Pad& pad, std::mt19937& random, Profile profile)
     pad.filter = chance (0.5);
     pad.mute = chance (0.05);
     pad.solo = chance (0.05);
+    pad.chokeGroup = chance (0.4) ? std::uniform_int_distribution<int> (1, 2) (random) : 0;
 
     if (profile == Profile::loopsTogether)
     {

@@ -112,6 +112,14 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     if (pad.silent)
         amplitude = 0.0f;
 
+    // A choked voice falls linearly to silence over the fade's frames, from its first, and then ends.
+    if (s.chokeFrames > 0)
+    {
+        amplitude *= (float)(s.chokeFrames - 1) / k.chokeFadeFrames;
+        if (--s.chokeFrames == 0)
+            s.active = false; // this frame still mixes, silently
+    }
+
     left += xLeft * amplitude * s.leftGain;
     right += xRight * amplitude * s.rightGain;
 

@@ -14,11 +14,12 @@ namespace kernel
 {
 namespace
 {
-// The envelope holds the sustain level and no release has been asked for: the envelope's step would
-// set the level it has. The first condition of every run that leaves steps out.
+// The envelope holds the sustain level, no release has been asked for and no choke fades the voice
+// out: the envelope's step would set the level it has, and the amplitude stays. The first condition
+// of every run that leaves steps out.
 [[gnu::always_inline]] inline bool holdsSustain (const Running& s)
 {
-    return s.envelopeStage == 2 && !s.releaseRequested;
+    return s.envelopeStage == 2 && !s.releaseRequested && s.chokeFrames == 0;
 }
 
 // Where a looping voice's read position may lie for its frame to fold nothing, [low, high): from the

@@ -55,7 +55,7 @@ struct Running
     float gain, pan, envelopeLevel, releaseStep;
     float ic1Left, ic1Right, ic2Left, ic2Right; // the filter's states, one variable each
     float panOfGains, leftGain, rightGain, pitchOfRatio, fineOfRatio, bendTimeOfDecay;
-    int32_t envelopeStage, gateCountdown, samplesPlayed;
+    int32_t envelopeStage, gateCountdown, samplesPlayed, chokeFrames;
     bool active, releaseRequested;
 
 private:
@@ -85,6 +85,7 @@ private:
         copy (s.envelopeStage, v.envelopeStage);
         copy (s.gateCountdown, v.gateCountdown);
         copy (s.samplesPlayed, v.samplesPlayed);
+        copy (s.chokeFrames, v.chokeFrames);
         copy (s.active, v.active);
         copy (s.releaseRequested, v.releaseRequested);
     }
@@ -136,6 +137,7 @@ struct SpanConstants
 {
     double sampleRate, smoothing, fadeFrames;
     float rate, smoothingF;
+    float chokeFadeFrames; // the frames of a choke's fade
     bool soloActive;
 };
 

@@ -187,6 +187,9 @@ void configurePads (TessaroProcessor& processor)
         pads[p].bend = -5.0f;
         pads[p].bendTime = 200.0f;
     }
+    // Pads 1, 2 and 6 (muted) cut each other off, so voices fade out by choke as others start.
+    for (const size_t p : { 1u, 2u, 6u })
+        pads[p].chokeGroup = 4;
 }
 
 // The window's edits through the history, its undos and redos, a drag over many blocks, and more

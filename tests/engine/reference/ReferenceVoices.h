@@ -17,6 +17,9 @@
 //   its end to its last frame; one between the last frame and the end stays;
 // - a ping-pong loop folds until the position lies in the loop, so a loop shorter than the
 //   increment keeps the voice in it.
+// - a choke fades a voice out over 5 ms in frames rounded to the nearest, at least one: on the
+//   k-th frame from the note that chokes it (k = 1 on that note's frame) its amplitude is multiplied
+//   by (length - k) / length in float, and after the last of them it ends.
 // The engine runs with denormals flushed to zero (processBlock's ScopedNoDenormals); frame() does
 // the same.
 #include "engine/PanGains.h"
@@ -47,6 +50,7 @@ struct Voice
     bool active = false, looping = false, releaseRequested = false, fromSequencer = false;
     float velocity = 1.0f, envelopeLevel = 0.0f, releaseStep = 0.0f;
     int envelopeStage = 0, gateCountdown = -1;
+    int chokeLeft = 0; // frames of a choke's fade still to sound
     float ic1[2] = { 0.0f, 0.0f }, ic2[2] = { 0.0f, 0.0f };
     float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
     uint64_t age = 0;
@@ -70,6 +74,13 @@ public:
         auto sample = std::atomic_load (&pad.sample);
         if (sample == nullptr)
             return;
+
+        // A pad in a choke group cuts off the sounding voices of the other pads in its group.
+        if (const int group = pad.chokeGroup; group > 0)
+            for (auto& other : voices)
+                if (other.active && other.pad != padIndex && pads[(size_t)other.pad].chokeGroup == group)
+                    other.chokeLeft =
+                        other.chokeLeft == 0 ? chokeLength() : std::min (other.chokeLeft, chokeLength());
 
         Voice* chosen = nullptr;
         for (auto& v : voices)
@@ -162,6 +173,11 @@ public:
     std::array<Voice, TessaroProcessor::numVoices> voices;
 
 private:
+    int chokeLength() const
+    {
+        return std::max (1, (int)std::lround (0.005 * sampleRate));
+    }
+
     void setLowPass (Voice& v) const
     {
         const Pad& pad = pads[(size_t)v.pad];
@@ -312,6 +328,12 @@ private:
         float amplitude = fade * v.gain * v.envelopeLevel;
         if (pad.mute || (soloActive && !pad.solo))
             amplitude = 0.0f;
+        if (v.chokeLeft > 0)
+        {
+            amplitude *= (float)(v.chokeLeft - 1) / (float)chokeLength();
+            if (--v.chokeLeft == 0)
+                v.active = false;
+        }
 
         // 11. Pan.
         float cosine, sine;
