@@ -146,6 +146,8 @@ public:
     juce::Slider noteBaseSlider;
     juce::ToggleButton pingPongToggle{ "Ping-pong" }, gateToggle{ "MIDI gate" }, filterToggle{ "Filter" };
     juce::ComboBox midiChannelBox;
+    juce::Label chokeGroupCaption;
+    juce::ComboBox chokeGroupBox; // "Off", then the groups 1 .. maxChokeGroup
     juce::TextButton pauseButton{ "PAUSE" }, rewindButton{ "|<" }, forwardButton{ ">" }, tapButton{ "TAP" };
     juce::TextButton copySoundButton{ "Copy sound" }, pasteSoundButton{ "Paste sound" };
     std::array<juce::TextButton, 24> hotSpots;
@@ -202,6 +204,8 @@ public:
 
     // The selected pad's rate as the rate box was last set to show it; -1 after a change of pad.
     int shownRate = -1;
+    // The same for the choke group box.
+    int shownChokeGroup = -1;
 
     // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
     // follows it keeps the message instead of the page help text.
@@ -264,6 +268,10 @@ private:
     std::pair<int, bool> drawnMeter() const;
     // The selected pad's label and the strip's rate box, Reverse and Loop, from the engine.
     void syncSelectedPadStrip();
+    // Shows `value` (0-based) in a pad setting's box when it differs from what the box was last set
+    // to show, kept in `shown`. A box reports a choice from its menu a message later; until then the
+    // engine still holds the value before it, and showing that would undo the choice.
+    static void showChoice (juce::ComboBox& box, int value, int& shown);
     void updateDisplay();
     int noteBase() const;
     void setSyncOff();

@@ -59,7 +59,8 @@ void TessaroEditor::selectPad (int pad)
     levelSlider.setValue (settings.level.load(), juce::dontSendNotification);
     panSlider.setValue (settings.pan.load(), juce::dontSendNotification);
 
-    shownRate = -1; // the rate box shows the new pad's rate, whatever it showed before
+    shownRate = -1; // the boxes show the new pad's settings, whatever they showed before
+    shownChokeGroup = -1;
     syncExtended();
 }
 
@@ -70,16 +71,19 @@ void TessaroEditor::syncSelectedPadStrip()
         selectedPadLabel.setText (juce::String (selectedPad + 1) + "  /  " + sample->name,
                                   juce::dontSendNotification);
 
-    // The box reports a choice from its menu a message later; until then the engine still holds the
-    // rate before it, and showing that would undo the choice. So the box follows the engine's rate
-    // only when it changes.
-    if (const int rate = settings.rate.load(); rate != shownRate)
-    {
-        rateBox.setSelectedId (rate + 1, juce::dontSendNotification);
-        shownRate = rate;
-    }
+    showChoice (rateBox, settings.rate.load(), shownRate);
+    showChoice (chokeGroupBox, settings.chokeGroup.load(), shownChokeGroup);
     reverseToggle.setToggleState (settings.reverse.load(), juce::dontSendNotification);
     loopToggle.setToggleState (settings.loop.load(), juce::dontSendNotification);
+}
+
+void TessaroEditor::showChoice (juce::ComboBox& box, int value, int& shown)
+{
+    if (value != shown)
+    {
+        box.setSelectedId (value + 1, juce::dontSendNotification);
+        shown = value;
+    }
 }
 
 void TessaroEditor::refresh()

@@ -56,6 +56,7 @@ void TessaroEditor::setupEditSteps()
         recordDragsAsEdits (parameterSliders[(size_t)i]);
 
     recordAsEdit (rateBox.onChange, "rate");
+    recordAsEdit (chokeGroupBox.onChange, "choke group");
     const std::pair<juce::Button*, const char*> buttons[] = {
         { &reverseToggle, "reverse" },    { &loopToggle, "loop" },
         { &pingPongToggle, "ping-pong" }, { &gateToggle, "MIDI gate" },

@@ -314,6 +314,18 @@ void TessaroEditor::setupSoundControls()
     filterToggle.setTooltip (
         "Digital resonant low-pass filter. Approximation, not the original analogue circuit.");
 
+    addAndMakeVisible (chokeGroupCaption);
+    chokeGroupCaption.setText ("Choke group", juce::dontSendNotification);
+    chokeGroupCaption.setFont (juce::Font (12.0f));
+    chokeGroupCaption.setJustificationType (juce::Justification::centredRight);
+    addAndMakeVisible (chokeGroupBox);
+    chokeGroupBox.addItem ("Off", 1);
+    for (int group = 1; group <= TessaroProcessor::maxChokeGroup; ++group)
+        chokeGroupBox.addItem (juce::String (group), group + 1);
+    chokeGroupBox.setTooltip ("A pad cuts off the other pads of its choke group when it plays.");
+    chokeGroupBox.onChange = [this, &pads]
+    { pads[(size_t)selectedPad].chokeGroup = chokeGroupBox.getSelectedId() - 1; };
+
     addAndMakeVisible (midiChannelBox);
     midiChannelBox.addItem ("MIDI: all channels", 1);
     for (int n = 1; n <= 16; ++n)

@@ -14,6 +14,7 @@ constexpr int soundGridCaptionTop = 143;
 constexpr int soundGridSliderTop = 157;
 constexpr int soundGridRowPitch = 49;
 constexpr int controlsRowTop = 245;
+constexpr int chokeRowTop = 275; // beneath the reset key, in its column
 
 struct RowPlace
 {
@@ -121,11 +122,13 @@ void TessaroEditor::layoutExtended()
     noteBaseSlider.setBounds (490, y0 + 242, 150, 35);
     parameterDisplay.setBounds (655, controls, juce::jmax (0, width - 845), 24);
     resetSoundButton.setBounds (width - 175, controls, 165, 25);
+    chokeGroupCaption.setBounds (width - 175, y0 + chokeRowTop, 83, 24);
+    chokeGroupBox.setBounds (width - 90, y0 + chokeRowTop, 80, 24);
     padInfoLabel.setBounds (10, height - 48, width - 175, 25);
 
     for (juce::Component* c : std::initializer_list<juce::Component*>{
-             &resetSoundButton, &pingPongToggle, &gateToggle, &filterToggle, &midiChannelBox, &noteBaseSlider,
-             &parameterDisplay })
+             &resetSoundButton, &pingPongToggle, &gateToggle, &filterToggle, &chokeGroupCaption,
+             &chokeGroupBox, &midiChannelBox, &noteBaseSlider, &parameterDisplay })
         c->setVisible (soundPage);
 }
 
@@ -147,12 +150,14 @@ void TessaroEditor::syncExtended()
     if (auto sample = processor.padSample (selectedPad))
     {
         const bool looping = pad.loop;
+        const int group = pad.chokeGroup;
         const double sourceRate = sample->rates[0];
         const double seconds = sample->buffers[0].getNumSamples() / sourceRate;
         padInfoLabel.setText ("Pad " + juce::String (selectedPad + 1) + " / " + sample->name + "  |  " +
                                   juce::String (seconds, 2) + " s  |  " +
                                   juce::String (sourceRate / 1000.0, 2) + " kHz" +
-                                  (looping ? "  |  LOOP ON: sample repeats" : "  |  One-shot playback"),
+                                  (looping ? "  |  LOOP ON: sample repeats" : "  |  One-shot playback") +
+                                  (group > 0 ? "  |  Choke " + juce::String (group) : juce::String()),
                               juce::dontSendNotification);
         padInfoLabel.setColour (juce::Label::textColourId, juce::Colour (looping ? 0xffffc36b : 0xffdfddca));
     }

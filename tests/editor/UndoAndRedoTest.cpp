@@ -182,6 +182,8 @@ const KindOfStep kindsOfStep[] = {
     { "Toggle", "filter", nothing, [] (Context& c) { click (c.editor.filterToggle); } },
     { "RateChoice", "rate", nothing,
       [] (Context& c) { c.editor.rateBox.setSelectedId (1, juce::sendNotificationSync); } },
+    { "ChokeGroupChoice", "choke group", [] (Context& c) { c.editor.selectPad (4); },
+      [] (Context& c) { c.editor.chokeGroupBox.setSelectedId (8, juce::sendNotificationSync); } },
     { "Import", "import samples", nothing,
       [] (Context& c) {
           c.editor.importFiles ({ sampleFile (c.folder, "a"), sampleFile (c.folder, "b") }, 3);

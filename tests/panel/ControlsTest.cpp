@@ -165,7 +165,9 @@ TEST_F (PanelControls, ResetSoundKeepsSampleAndPattern)
     pad.attack = 900.0f;
     pad.pitch = 4.0f;
     pad.loop = true;
+    pad.chokeGroup = 4;
     tick();
+    ASSERT_EQ (editor->chokeGroupBox.getText(), "4");
     click (editor->resetSoundButton);
     EXPECT_EQ (processor->padSample (2), sample);
     EXPECT_EQ (processor->pattern[2].load(), track);
@@ -173,6 +175,27 @@ TEST_F (PanelControls, ResetSoundKeepsSampleAndPattern)
     EXPECT_EQ (slider (parameters::attack).getValue(), 2.0);
     EXPECT_EQ (editor->pitchDial.getValue(), 0.0);
     EXPECT_FALSE (editor->loopToggle.getToggleState());
+    EXPECT_EQ (pad.chokeGroup.load(), 0);
+    EXPECT_EQ (editor->chokeGroupBox.getText(), "Off");
+}
+
+TEST_F (PanelControls, ChokeGroupBoxSetsTheSelectedPadsGroup)
+{
+    auto& box = editor->chokeGroupBox;
+    ASSERT_EQ (box.getNumItems(), 9);
+    EXPECT_EQ (box.getItemText (0), "Off");
+    for (int group = 1; group <= 8; ++group)
+        EXPECT_EQ (box.getItemText (group), juce::String (group));
+    EXPECT_EQ (box.getText(), "Off");
+
+    editor->selectPad (5);
+    box.setSelectedItemIndex (8, juce::sendNotificationSync);
+    EXPECT_EQ (processor->pads[5].chokeGroup.load(), 8);
+    box.setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (processor->pads[5].chokeGroup.load(), 0);
+    box.setSelectedItemIndex (2, juce::sendNotificationSync);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ (processor->pads[(size_t)k].chokeGroup.load(), k == 5 ? 2 : 0) << "pad " << k;
 }
 
 struct JumpCase

@@ -58,6 +58,13 @@ TEST_P (PanelLayout, ControlsOverThePictureAndRowsBeneathIt)
     EXPECT_EQ (e.parameterDisplay.getBounds(), Rectangle<int> (655, c.y0 + 245, c.displayWidth, 24));
     EXPECT_EQ (e.resetSoundButton.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 245, 165, 25));
     EXPECT_EQ (e.padInfoLabel.getBounds(), Rectangle<int> (10, c.height - 48, c.width - 175, 25));
+    EXPECT_EQ (e.chokeGroupCaption.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 275, 83, 24));
+    EXPECT_EQ (e.chokeGroupBox.getBounds(), Rectangle<int> (c.width - 90, c.y0 + 275, 80, 24));
+    for (auto* neighbour : std::initializer_list<juce::Component*>{ &e.resetSoundButton, &e.padInfoLabel,
+                                                                    &e.noteBaseSlider, &e.parameterDisplay })
+        for (auto* choke : std::initializer_list<juce::Component*>{ &e.chokeGroupCaption, &e.chokeGroupBox })
+            EXPECT_FALSE (choke->getBounds().intersects (neighbour->getBounds()))
+                << choke->getBounds().toString() << " over " << neighbour->getBounds().toString();
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, PanelLayout,
@@ -111,8 +118,9 @@ Pages pagesOf (TessaroEditor& e)
     p.sequence.insert (p.sequence.end(), { &e.muteLegend, &e.soloLegend });
     for (size_t i = 0; i < 14; ++i)
         p.sound.insert (p.sound.end(), { &e.parameterSliders[i], &e.parameterCaptions[i] });
-    p.sound.insert (p.sound.end(), { &e.pingPongToggle, &e.gateToggle, &e.filterToggle, &e.midiChannelBox,
-                                     &e.noteBaseSlider, &e.parameterDisplay, &e.resetSoundButton });
+    p.sound.insert (p.sound.end(),
+                    { &e.pingPongToggle, &e.gateToggle, &e.filterToggle, &e.midiChannelBox, &e.noteBaseSlider,
+                      &e.parameterDisplay, &e.resetSoundButton, &e.chokeGroupCaption, &e.chokeGroupBox });
     p.always.insert (p.always.end(),
                      { &e.masterDial, &e.panDial, &e.pitchDial, &e.levelDial, &e.dataEntryFader,
                        &e.playButton, &e.statusLine, &e.padInfoLabel, &e.displayLabel, &e.playHotSpot });

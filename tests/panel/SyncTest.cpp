@@ -102,6 +102,20 @@ TEST_F (Sync, PadInformationNamesTheSampleAndItsLoop)
     EXPECT_EQ (editor->padInfoLabel.findColour (juce::Label::textColourId), juce::Colour (0xffdfddca));
 }
 
+TEST_F (Sync, PadInformationNamesTheChokeGroupOnlyWhenSet)
+{
+    processor->pads[0].loop = false;
+    processor->pads[0].chokeGroup = 3;
+    tick();
+    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  One-shot playback  |  Choke 3"))
+        << editor->padInfoLabel.getText();
+
+    processor->pads[0].chokeGroup = 0;
+    tick();
+    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  One-shot playback"));
+    EXPECT_FALSE (editor->padInfoLabel.getText().contains ("Choke"));
+}
+
 TEST_F (Sync, BothPlayButtonsLightWhileRunningAndNotWhilePaused)
 {
     processor->playing = true;
@@ -133,27 +147,61 @@ TEST_F (Sync, TheStripFollowsTheSelectedPad)
     pad.rate = 3;
     pad.reverse = true;
     pad.loop = true;
+    pad.chokeGroup = 7;
     tick();
     EXPECT_EQ (editor->rateBox.getSelectedId(), 4);
+    EXPECT_EQ (editor->chokeGroupBox.getText(), "7");
     EXPECT_TRUE (editor->reverseToggle.getToggleState());
     EXPECT_TRUE (editor->loopToggle.getToggleState());
 
     pad.rate = 0;
+    pad.chokeGroup = 0;
     tick();
     EXPECT_EQ (editor->rateBox.getSelectedId(), 1);
+    EXPECT_EQ (editor->chokeGroupBox.getText(), "Off");
+
+    processor->pads[6].chokeGroup = 2;
+    editor->selectPad (6);
+    EXPECT_EQ (editor->chokeGroupBox.getText(), "2") << "another pad's group shows at once";
 }
 
-// The rate box reports a choice from its menu with a message of its own; a tick that comes first
-// does not put the old rate back.
-TEST_F (Sync, ARateChosenFromTheMenuSurvivesATickBeforeItIsReported)
+// A box reports a choice from its menu with a message of its own; a tick that comes first does not
+// put the old value back.
+struct ChoiceCase
 {
-    const int before = processor->pads[0].rate.load();
-    const int chosen = (before + 2) % 4;
-    editor->rateBox.setSelectedId (chosen + 1); // as the menu does: the change is told later
+    const char* label;
+    juce::ComboBox TessaroEditor::*box;
+    std::atomic<int32_t> TessaroProcessor::Pad::*setting;
+    int choices;
+};
+
+void PrintTo (const ChoiceCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class ChoiceBoxes : public Sync, public testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P (ChoiceBoxes, AChoiceFromTheMenuSurvivesATickBeforeItIsReported)
+{
+    const auto& c = GetParam();
+    auto& box = editor.get()->*c.box;
+    auto& setting = processor->pads[0].*c.setting;
+    const int chosen = (setting.load() + 2) % c.choices;
+    box.setSelectedId (chosen + 1); // as the menu does: the change is told later
     tick();
     editortest::runMessageLoop();
-    EXPECT_EQ (processor->pads[0].rate.load(), chosen);
+    EXPECT_EQ (setting.load(), chosen);
     tick();
-    EXPECT_EQ (editor->rateBox.getSelectedId(), chosen + 1);
+    EXPECT_EQ (box.getSelectedId(), chosen + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Boxes, ChoiceBoxes,
+    testing::Values (ChoiceCase{ "Rate", &TessaroEditor::rateBox, &TessaroProcessor::Pad::rate, 4 },
+                     ChoiceCase{ "ChokeGroup", &TessaroEditor::chokeGroupBox,
+                                 &TessaroProcessor::Pad::chokeGroup, TessaroProcessor::maxChokeGroup + 1 }),
+    [] (const testing::TestParamInfo<ChoiceCase>& choice) { return std::string (choice.param.label); });
 } // namespace

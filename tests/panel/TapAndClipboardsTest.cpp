@@ -115,6 +115,7 @@ TEST_F (TapAndClipboards, PasteCopiesSampleAndSettingsButNotMuteSoloOrPattern)
     source.filter = true;
     source.reverse = true;
     source.rate = 2;
+    source.chokeGroup = 6;
     auto& target = processor->pads[5];
     target.mute = true;
     target.solo = true;
@@ -132,10 +133,12 @@ TEST_F (TapAndClipboards, PasteCopiesSampleAndSettingsButNotMuteSoloOrPattern)
     EXPECT_TRUE (target.filter.load());
     EXPECT_TRUE (target.reverse.load());
     EXPECT_EQ (target.rate.load(), 2);
+    EXPECT_EQ (target.chokeGroup.load(), 6);
     EXPECT_TRUE (target.mute.load());
     EXPECT_TRUE (target.solo.load());
     EXPECT_EQ (processor->pattern[5].load(), 0x0f0f);
     EXPECT_EQ (editor->pitchSlider.getValue(), 5.0) << "the window shows the pasted sound at once";
+    EXPECT_EQ (editor->chokeGroupBox.getText(), "6");
 
     EXPECT_EQ (processor->padSample (3), sourceSample);
     EXPECT_EQ (source.pitch.load(), 5.0f);

@@ -53,6 +53,7 @@ inline std::map<std::string, std::string> snapshot (Processor& p)
         for (const auto& [name, value] : flags)
             s[key (name)] = value->load() ? "true" : "false";
         s[key ("rate")] = std::to_string (pad.rate.load());
+        s[key ("chokeGroup")] = std::to_string (pad.chokeGroup.load());
         s[key ("pattern")] = std::to_string (p.pattern[(size_t)i].load());
     }
 
@@ -111,6 +112,7 @@ inline void makeDistinct (Processor& p)
         pad.bend = 23.9f - 6.7f * f;
         pad.bendTime = 1.3f + 249.9f * f;
         pad.rate = (i + 2) % 4;
+        pad.chokeGroup = (i + 1) % 4; // pads 3 and 7 in none
         pad.reverse = i % 2 == 0;
         pad.loop = i % 3 == 0;
         pad.pingPong = i % 3 == 1;

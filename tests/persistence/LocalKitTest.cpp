@@ -92,6 +92,7 @@ TEST_F (LocalKit, InstallsEightSamplesWithDefaultSettings)
 
         const auto& pad = processor.pads[(size_t)i];
         EXPECT_EQ (pad.rate.load(), 0);
+        EXPECT_EQ (pad.chokeGroup.load(), 0) << "a kit without groups cuts nothing";
         EXPECT_EQ (pad.level.load(), 1.0f);
         EXPECT_EQ (pad.releaseMs.load(), 80.0f);
         EXPECT_FALSE (pad.mute.load());
@@ -131,6 +132,44 @@ TEST_F (LocalKit, TakesSubfoldersNamesAndOneFileForManyPads)
                    processor.padSample (0)->buffers[0].getSample (1, 99));
     }
 }
+
+// A pad's optional "chokeGroup" as the kit writes it (nothing: no key), and the group it gets.
+struct KitGroupCase
+{
+    const char* label;
+    const char* stored;
+    int expected;
+};
+
+std::ostream& operator<< (std::ostream& os, const KitGroupCase& c)
+{
+    return os << c.label;
+}
+
+class KitChokeGroups : public LocalKit, public testing::WithParamInterface<KitGroupCase>
+{
+};
+
+TEST_P (KitChokeGroups, AreReadWhereGivenAndLimited)
+{
+    const auto& c = GetParam();
+    const juce::String extra =
+        c.stored == nullptr ? juce::String() : ", \"chokeGroup\": " + juce::String (c.stored);
+    ASSERT_TRUE (load (kitText (2, "{ \"file\": \"s2.wav\"" + extra + " }"))) << error;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (processor.pads[(size_t)i].chokeGroup.load(), i == 2 ? c.expected : 0) << "pad " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Values, KitChokeGroups,
+                          testing::Values (KitGroupCase{ "missingIsNone", nullptr, 0 },
+                                           KitGroupCase{ "one", "1", 1 }, KitGroupCase{ "eight", "8", 8 },
+                                           KitGroupCase{ "nineIsEight", "9", 8 },
+                                           KitGroupCase{ "minusOneIsNone", "-1", 0 },
+                                           KitGroupCase{ "fractionIsTruncated", "2.7", 2 },
+                                           KitGroupCase{ "numberAsTextIsRead", "\"4\"", 4 },
+                                           KitGroupCase{ "wordIsNone", "\"hat\"", 0 },
+                                           KitGroupCase{ "nullIsNone", "null", 0 }),
+                          labelOf);
 
 TEST_F (LocalKit, ReadsSingleQuotedValuesAndBracketsInsideStrings)
 {

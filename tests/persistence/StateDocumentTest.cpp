@@ -90,18 +90,31 @@ TEST_F (DistinctInstrument, WritesEveryPadWithItsKeysInOrder)
     ASSERT_EQ (document.getNumChildren(), 9);
     EXPECT_TRUE (document.getChild (0).isEquivalentTo (source.parameters.copyState()));
 
-    const char* keys[] = { "index",    "pattern", "pitch",     "level",  "pan",       "rate",    "reverse",
-                           "loop",     "fine",    "start",     "end",    "loopStart", "loopEnd", "attack",
-                           "decay",    "sustain", "releaseMs", "cutoff", "resonance", "bend",    "bendTime",
-                           "pingPong", "gate",    "filter",    "mute",   "solo",      "name",    "audio" };
+    // A pad in a choke group carries "chokeGroup" after "solo"; a pad in none carries the keys it
+    // carried before there were groups, so its bytes are what they were.
+    const juce::StringArray keys{ "index",     "pattern", "pitch",    "level",    "pan",       "rate",
+                                  "reverse",   "loop",    "fine",     "start",    "end",       "loopStart",
+                                  "loopEnd",   "attack",  "decay",    "sustain",  "releaseMs", "cutoff",
+                                  "resonance", "bend",    "bendTime", "pingPong", "gate",      "filter",
+                                  "mute",      "solo",    "name",     "audio" };
+    auto grouped = keys;
+    grouped.insert (keys.indexOf ("name"), "chokeGroup");
+    int padsInNone = 0;
     for (int i = 0; i < Processor::numPads; ++i)
     {
         const auto pad = document.getChild (i + 1);
         ASSERT_EQ (pad.getType().toString(), "PAD");
-        ASSERT_EQ (pad.getNumProperties(), 28);
-        for (int k = 0; k < 28; ++k)
-            EXPECT_EQ (pad.getPropertyName (k).toString(), juce::String (keys[k]))
-                << "pad " << i << " key " << k;
+        const int group = source.pads[(size_t)i].chokeGroup.load();
+        padsInNone += group == 0;
+        const auto& expected = group == 0 ? keys : grouped;
+        ASSERT_EQ (pad.getNumProperties(), expected.size()) << "pad " << i;
+        for (int k = 0; k < expected.size(); ++k)
+            EXPECT_EQ (pad.getPropertyName (k).toString(), expected[k]) << "pad " << i << " key " << k;
+        if (group != 0)
+        {
+            EXPECT_TRUE (pad.getProperty ("chokeGroup").isInt());
+            EXPECT_EQ (pad.getProperty ("chokeGroup"), juce::var (group));
+        }
 
         EXPECT_TRUE (pad.getProperty ("index").isInt());
         EXPECT_TRUE (pad.getProperty ("pattern").isInt());
@@ -112,6 +125,16 @@ TEST_F (DistinctInstrument, WritesEveryPadWithItsKeysInOrder)
         EXPECT_EQ ((int)pad.getProperty ("pattern"), source.pattern[(size_t)i].load());
         EXPECT_EQ ((double)pad.getProperty ("bendTime"), (double)source.pads[(size_t)i].bendTime.load());
     }
+    EXPECT_GT (padsInNone, 0);
+    EXPECT_LT (padsInNone, Processor::numPads);
+}
+
+TEST (StateDocument, OfAFreshInstanceNamesNoChokeGroup)
+{
+    Processor fresh;
+    const auto document = documentOf (fresh);
+    for (int i = 0; i < Processor::numPads; ++i)
+        EXPECT_FALSE (padNode (document, i).hasProperty ("chokeGroup")) << "pad " << i;
 }
 
 TEST_F (DistinctInstrument, StoresEachSampleAsA24BitWavAtItsSourceRate)
@@ -319,7 +342,13 @@ INSTANTIATE_TEST_SUITE_P (
                      SettingCase{ "releaseMinusInfinityIsEighty", "releaseMs", -inf, 80.0 },
                      SettingCase{ "bendTimeNotANumberAsTextIsHundred", "bendTime", "nan", 100.0 },
                      SettingCase{ "rateNotANumberIsOriginal", "rate", nan, 0.0 },
-                     SettingCase{ "patternInfiniteIsEmpty", "pattern", inf, 0.0 }),
+                     SettingCase{ "patternInfiniteIsEmpty", "pattern", inf, 0.0 },
+                     SettingCase{ "missingChokeGroupIsNone", "chokeGroup", {}, 0.0 },
+                     SettingCase{ "chokeGroupEightIsKept", "chokeGroup", 8, 8.0 },
+                     SettingCase{ "chokeGroupNineIsEight", "chokeGroup", 9, 8.0 },
+                     SettingCase{ "chokeGroupMinusOneIsNone", "chokeGroup", -1, 0.0 },
+                     SettingCase{ "chokeGroupAsTextIsRead", "chokeGroup", "5", 5.0 },
+                     SettingCase{ "chokeGroupNotANumberIsNone", "chokeGroup", nan, 0.0 }),
     labelOf);
 
 TEST_F (DistinctInstrument, ANotANumberParameterTakesItsDefault)
