@@ -37,7 +37,8 @@ struct Running
     // the frame before the one whose gate step asks for the release.
     int lastBeforeGate (int from, int to) const
     {
-        return gateCountdown < 0 ? to : std::min (to, from + gateCountdown - 1);
+        // In 64 bits: a countdown near its longest (a host tempo near zero) passes int's range here.
+        return gateCountdown < 0 ? to : (int)std::min<int64_t> (to, (int64_t)from + gateCountdown - 1);
     }
 
     // The bookkeeping of `frames` frames rendered without their own: the gate's countdown, and the
