@@ -266,7 +266,8 @@ private:
     juce::Rectangle<int> stepNumberRow() const;
     juce::Rectangle<int> meterArea() const;
     std::pair<int, bool> drawnMeter() const;
-    // The selected pad's label and the strip's rate box, Reverse and Loop, from the engine.
+    // The selected pad's label, the strip's rate box, Reverse and Loop, and the SOUND page's choke
+    // group box, from the engine.
     void syncSelectedPadStrip();
     // Shows `value` (0-based) in a pad setting's box when it differs from what the box was last set
     // to show, kept in `shown`. A box reports a choice from its menu a message later; until then the

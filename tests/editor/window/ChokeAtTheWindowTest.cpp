@@ -77,13 +77,9 @@ protected:
 TEST_F (ChokeAtTheWindow, BothHatsChosenIntoGroupOneAndPlayedFromTheKeyboard)
 {
     putBothHatsInGroupOne();
-    EXPECT_EQ (processor->pads[closedHat].chokeGroup.load(), 1);
-    EXPECT_EQ (processor->pads[openHat].chokeGroup.load(), 1);
     for (int pad = 0; pad < TessaroProcessor::numPads; ++pad)
-    {
-        if (pad != closedHat && pad != openHat)
-            EXPECT_EQ (processor->pads[(size_t)pad].chokeGroup.load(), 0) << "pad " << pad;
-    }
+        EXPECT_EQ (processor->pads[(size_t)pad].chokeGroup.load(), pad == closedHat || pad == openHat ? 1 : 0)
+            << "pad " << pad;
     EXPECT_EQ (editor->selectedPad, openHat);
     EXPECT_EQ (editor->chokeGroupBox.getText(), "1");
     EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  Choke 1")) << editor->padInfoLabel.getText();

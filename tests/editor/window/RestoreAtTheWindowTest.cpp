@@ -26,6 +26,7 @@ protected:
         pad.pitch = 7.0f;
         pad.attack = 250.0f;
         pad.gate = true;
+        pad.chokeGroup = 5;
         other.pads[3].mute = true;
         other.pattern[0] = 0x0f0f;
         other.parameters.getParameter ("tempo")->setValueNotifyingHost (
@@ -79,6 +80,8 @@ TEST_P (RestoreAtTheWindowFrom, EverythingTheRestoreChangedShows)
     EXPECT_EQ (editor->displayLabel.getText().upToFirstOccurrenceOf ("\n", false, false), "01 Restored sn");
     EXPECT_EQ (editor->padButtons[0].getButtonText(), "Restored sn");
     EXPECT_TRUE (editor->padInfoLabel.getText().startsWith ("Pad 1 / Restored snare"));
+    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  Choke 5"));
+    EXPECT_EQ (editor->chokeGroupBox.getText(), "5");
     EXPECT_EQ (editor->pitchSlider.getValue(), 7.0);
     EXPECT_EQ (editor->pitchDial.getValue(), 7.0);
     EXPECT_EQ (editor->parameterSliders[parameters::attack].getValue(), 250.0);
@@ -120,16 +123,31 @@ TEST_F (RestoreAtTheWindow, AClickedToggleChangesTheRestoredValue)
     }
 }
 
-// Choosing the rate the window showed before the restore stores it: the box offers the restored
-// rate, not the old one, which the box would take as no change at all.
-TEST_F (RestoreAtTheWindow, TheRateShownBeforeTheRestoreCanBeChosenAgain)
+// Choosing the rate or choke group the window showed before the restore stores it: each box offers
+// the restored value, not the old one, which the box would take as no change at all.
+TEST_F (RestoreAtTheWindow, TheChoiceShownBeforeTheRestoreCanBeChosenAgain)
 {
-    const int shownBefore = processor->pads[0].rate.load();
+    click (editor->soundPageButton);
+    struct Box
+    {
+        juce::ComboBox& box;
+        std::atomic<int32_t>& setting;
+        int choices;
+        int shownBefore;
+    };
+    auto& pad = processor->pads[0];
+    Box boxes[] = {
+        { editor->rateBox, pad.rate, 4, pad.rate.load() },
+        { editor->chokeGroupBox, pad.chokeGroup, TessaroProcessor::maxChokeGroup + 1, pad.chokeGroup.load() },
+    };
     restore (savedState());
-    ASSERT_NE (processor->pads[0].rate.load(), shownBefore);
-
-    choose (editor->rateBox, shownBefore, 4);
-    EXPECT_EQ (processor->pads[0].rate.load(), shownBefore);
-    EXPECT_EQ (processor->history.size(), 1u);
+    size_t steps = 0;
+    for (auto& b : boxes)
+    {
+        ASSERT_NE (b.setting.load(), b.shownBefore);
+        choose (b.box, b.shownBefore, b.choices);
+        EXPECT_EQ (b.setting.load(), b.shownBefore);
+        EXPECT_EQ (processor->history.size(), ++steps);
+    }
 }
 } // namespace
