@@ -78,8 +78,10 @@ TEST_F (ChokeAtTheWindow, BothHatsChosenIntoGroupOneAndPlayedFromTheKeyboard)
 {
     putBothHatsInGroupOne();
     for (int pad = 0; pad < TessaroProcessor::numPads; ++pad)
+    {
         EXPECT_EQ (processor->pads[(size_t)pad].chokeGroup.load(), pad == closedHat || pad == openHat ? 1 : 0)
             << "pad " << pad;
+    }
     EXPECT_EQ (editor->selectedPad, openHat);
     EXPECT_EQ (editor->chokeGroupBox.getText(), "1");
     EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  Choke 1")) << editor->padInfoLabel.getText();
