@@ -41,6 +41,12 @@ protected:
         ASSERT_TRUE (XTestQueryExtension (display, &event, &error, &major, &minor)) << "no XTest";
 
         processor = std::make_unique<TessaroProcessor>();
+        openWindow();
+    }
+
+    // A new window on the processor, shown as a host shows it, with the keys given to it by a click.
+    void openWindow()
+    {
         editor = std::make_unique<TessaroEditor> (*processor);
         editor->setTopLeftPosition (10, 10);
         editor->setVisible (true);

@@ -89,14 +89,7 @@ protected:
     // The window again, as a host opens it after closing it.
     void reopen()
     {
-        editor = std::make_unique<TessaroEditor> (*processor);
-        editor->setTopLeftPosition (10, 10);
-        editor->setVisible (true);
-        editor->addToDesktop (0);
-        editor->sendLookAndFeelChange();
-        settle (400);
-        ASSERT_TRUE (editor->isShowing());
-        click ({ editor->getScreenBounds().getX() + 20, editor->getScreenBounds().getBottom() - 10 });
+        openWindow();
     }
 
     float level() const
