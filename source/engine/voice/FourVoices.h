@@ -182,7 +182,7 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
     for (int frame = 0; frame < frames; frame += bentAhead)
     {
         const int count = std::min (bentAhead, frames - frame);
-        prepareLaneFrames (s, voice, pads, k, count, gainsOfFour, ahead);
+        prepareFramesAhead (s, voice, pads, k, count, gainsOfFour, ahead);
 
         for (int next = 0; next < count;)
         {
