@@ -96,14 +96,10 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         F xRight = xLeft;
         if constexpr (stereo)
             xRight = interpolateSideBySide (rightChannels, before, fraction);
+        // A mono voice's right state is its left one here, stored as the right's at the end.
         if constexpr (filtered)
-        {
-            xLeft = lowPass (ic1Left, ic2Left, a1, a2, a3, xLeft);
-            if constexpr (stereo)
-                xRight = lowPass (ic1Right, ic2Right, a1, a2, a3, xRight);
-            else
-                xRight = xLeft;
-        }
+            lowPassSides<stereo> (xLeft, xRight, ic1Left, ic2Left, stereo ? ic1Right : ic1Left,
+                                  stereo ? ic2Right : ic2Left, a1, a2, a3);
 
         gain = smoothed (gain, targetGain, smoothingF);
         const F amplitude = lanes::andNot (silent, gain * sustain);
@@ -114,8 +110,7 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         {
             const D target = D::load (ahead.targets[n] + 2 * pair);
             const D signedTarget = lanes::bitOr (lanes::andNot (-0.0, target), signs[pair]);
-            increment[pair] = smoothed (increment[pair], signedTarget, smoothing);
-            position[pair] = position[pair] + increment[pair];
+            advance (position[pair], increment[pair], signedTarget, smoothing);
         }
     }
 

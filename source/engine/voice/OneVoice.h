@@ -123,8 +123,7 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     left += xLeft * amplitude * s.leftGain;
     right += xRight * amplitude * s.rightGain;
 
-    s.increment = smoothed (s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
-    s.position += s.increment;
+    advance (s.position, s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
     // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
     if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
         ++s.samplesPlayed;
