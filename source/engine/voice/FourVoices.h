@@ -103,8 +103,8 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
 
         gain = smoothed (gain, targetGain, smoothingF);
         const F amplitude = lanes::andNot (silent, gain * sustain);
-        (xLeft * amplitude * F::load (ahead.leftGains[n])).store (left[n]);
-        (xRight * amplitude * F::load (ahead.rightGains[n])).store (right[n]);
+        panned (xLeft, amplitude, F::load (ahead.leftGains[n])).store (left[n]);
+        panned (xRight, amplitude, F::load (ahead.rightGains[n])).store (right[n]);
 
         for (int pair = 0; pair < 2; ++pair)
         {

@@ -44,8 +44,8 @@ template <bool looping, bool filtered, bool stereo>
 
         float xLeft, xRight;
         readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
-        left[frame] += xLeft * amplitude * s.leftGain;
-        right[frame] += xRight * amplitude * s.rightGain;
+        left[frame] += panned (xLeft, amplitude, s.leftGain);
+        right[frame] += panned (xRight, amplitude, s.rightGain);
 
         s.position += s.increment;
         if constexpr (looping)
@@ -120,8 +120,8 @@ template <bool looping, bool filtered, bool stereo, bool bent>
             s.active = false; // this frame still mixes, silently
     }
 
-    left += xLeft * amplitude * s.leftGain;
-    right += xRight * amplitude * s.rightGain;
+    left += panned (xLeft, amplitude, s.leftGain);
+    right += panned (xRight, amplitude, s.rightGain);
 
     advance (s.position, s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
     // Saturates rather than overflowing, so a voice looping for many hours keeps folding.

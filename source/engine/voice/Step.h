@@ -1,8 +1,9 @@
 #pragma once
 
 // The steps of one frame of a voice, each written once: the loop's fold, the envelope, the bend's
-// exponential, interpolation, the low-pass filter, the one-pole smoothing, the pitch ratio and the
-// re-entry at the region's edge. The arithmetic templates take float or double for one voice and
+// exponential, interpolation, the low-pass filter on both sides, the one-pole smoothing, the panned
+// sound, the increment's step and the read position's move, the pitch ratio and the re-entry at the
+// region's edge. The arithmetic templates take float or double for one voice and
 // lanes::Floats or lanes::Doubles for four side by side; their operators round each lane as the
 // scalar operation does, so both give the same bits.
 
@@ -189,7 +190,14 @@ template <typename T>
     return value + (target - value) * factor;
 }
 
-// Step 13: the increment one smoothing step towards its target (which carries the increment's
+// Step 11: a side's sound at the frame's amplitude and that side's pan gain.
+template <typename T>
+[[gnu::always_inline]] inline T panned (T x, T amplitude, T gain)
+{
+    return x * amplitude * gain;
+}
+
+// Steps 12 and 13: the increment one smoothing step towards its target (which carries the increment's
 // sign), and the read position moved on by it.
 template <typename T>
 [[gnu::always_inline]] inline void advance (T& position, T& increment, T target, T smoothing)
