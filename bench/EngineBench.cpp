@@ -155,6 +155,42 @@ void loopsWithFilterBendPanAndLevelChanging (benchmark::State& state)
     reportPerSecond (state, voiceCount);
 }
 BENCHMARK (loopsWithFilterBendPanAndLevelChanging)->Unit (benchmark::kMillisecond);
+// Voices that render alone, each through the path of its kind: three bending, filtered loops with
+// moving pans (too few of a kind for lanes), three loops at rest and two plain one-shots.
+void voicesRenderingAlone (benchmark::State& state)
+{
+    Engine engine;
+    auto& pads = engine.processor.pads;
+    for (size_t p = 0; p < 6; ++p)
+    {
+        pads[p].loop = true;
+        pads[p].loopStart = 0.1f;
+        pads[p].loopEnd = 0.2f + 0.01f * (float)p;
+    }
+    for (size_t p = 0; p < 3; ++p)
+    {
+        pads[p].filter = true;
+        pads[p].cutoff = 3000.0f;
+        pads[p].bend = -5.0f;
+        pads[p].bendTime = 1000.0f;
+    }
+    pads[1].pingPong = true;
+
+    const auto movePans = [&pads] (int block)
+    {
+        for (size_t p = 0; p < 3; ++p)
+            pads[p].pan = std::sin (0.05f * (float)(block + (int)p));
+    };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        engine.startAllPads();
+        state.ResumeTiming();
+        engine.runOneSecond (movePans);
+    }
+    reportPerSecond (state, voiceCount);
+}
+BENCHMARK (voicesRenderingAlone)->Unit (benchmark::kMillisecond);
 // The sequencer on its own clock playing a fresh instance's demo kit: `pattern` as given, or every
 // track on every step (a voice started on all eight pads each sixteenth note).
 void sequencerPlaying (benchmark::State& state, bool everyStep)

@@ -96,26 +96,21 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         F xRight = xLeft;
         if constexpr (stereo)
             xRight = interpolateSideBySide (rightChannels, before, fraction);
+        // A mono voice's right state is its left one here, stored as the right's at the end.
         if constexpr (filtered)
-        {
-            xLeft = lowPass (ic1Left, ic2Left, a1, a2, a3, xLeft);
-            if constexpr (stereo)
-                xRight = lowPass (ic1Right, ic2Right, a1, a2, a3, xRight);
-            else
-                xRight = xLeft;
-        }
+            lowPassSides<stereo> (xLeft, xRight, ic1Left, ic2Left, stereo ? ic1Right : ic1Left,
+                                  stereo ? ic2Right : ic2Left, a1, a2, a3);
 
         gain = smoothed (gain, targetGain, smoothingF);
         const F amplitude = lanes::andNot (silent, gain * sustain);
-        (xLeft * amplitude * F::load (ahead.leftGains[n])).store (left[n]);
-        (xRight * amplitude * F::load (ahead.rightGains[n])).store (right[n]);
+        panned (xLeft, amplitude, F::load (ahead.leftGains[n])).store (left[n]);
+        panned (xRight, amplitude, F::load (ahead.rightGains[n])).store (right[n]);
 
         for (int pair = 0; pair < 2; ++pair)
         {
             const D target = D::load (ahead.targets[n] + 2 * pair);
             const D signedTarget = lanes::bitOr (lanes::andNot (-0.0, target), signs[pair]);
-            increment[pair] = smoothed (increment[pair], signedTarget, smoothing);
-            position[pair] = position[pair] + increment[pair];
+            advance (position[pair], increment[pair], signedTarget, smoothing);
         }
     }
 
@@ -182,7 +177,7 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
     for (int frame = 0; frame < frames; frame += bentAhead)
     {
         const int count = std::min (bentAhead, frames - frame);
-        prepareLaneFrames (s, voice, pads, k, count, gainsOfFour, ahead);
+        prepareFramesAhead (s, voice, pads, k, count, gainsOfFour, ahead);
 
         for (int next = 0; next < count;)
         {

@@ -8,6 +8,7 @@
 #include "../PitchRatio.h"
 #include "SkipRule.h"
 #include <limits>
+#include <type_traits>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
@@ -56,15 +57,6 @@ namespace
     return ratios * rateRatios;
 }
 
-// What a bending voice has worked out for its next frames.
-struct BentFrames
-{
-    alignas (16) double targets[bentAhead]; // the increment's targets
-    alignas (16) float pans[bentAhead];
-    alignas (16) float leftGains[bentAhead];
-    alignas (16) float rightGains[bentAhead];
-};
-
 // One frame's share of what a bending voice worked out ahead: the increment's target and the pan with
 // its gains. A voice without bend only takes the target from it.
 struct BentFrame
@@ -72,62 +64,6 @@ struct BentFrame
     double target;
     float pan = 0.0f, leftGain = 0.0f, rightGain = 0.0f;
 };
-
-// The bend's pitch targets and the moving pan's gains of the next `count` frames (at most
-// bentAhead), which depend on nothing else a frame computes: worked out ahead, the gains four frames
-// and the targets two frames at a time in lanes, so that their long chains of dependent steps
-// do not lengthen each frame's. Advances the bend and pitch-ratio state to the last of them; the
-// frames take the pans and gains as they render.
-[[gnu::always_inline]] inline void prepareBentFrames (Running& s, const SpanSettings& pad,
-                                                      const SpanConstants& k, double rateRatio, int count,
-                                                      pangains::GainsOfFour& gainsOfFour, BentFrames& ahead)
-{
-    alignas (16) double bends[bentAhead];
-    bendsAhead (s, pad, k, count, bends, 1);
-    float pan = s.pan;
-    for (int i = 0; i < count; ++i)
-        ahead.pans[i] = pan = smoothed (pan, pad.pan, k.smoothingF);
-    // A count that is not a whole number of fours repeats its last frame up to one.
-    for (int i = count; i < wholeFours (count); ++i)
-    {
-        ahead.pans[i] = ahead.pans[count - 1];
-        bends[i] = bends[count - 1];
-    }
-
-    const bool settled =
-        panSettled (lanes::Floats (s.pan), lanes::Floats (s.panOfGains), lanes::Floats (pad.pan), k);
-    if (settled)
-    {
-        std::fill_n (ahead.leftGains, count, s.leftGain);
-        std::fill_n (ahead.rightGains, count, s.rightGain);
-    }
-    // A smoothed pan stays between where it was and its target: when both lie from -1 to 1, so do
-    // all the pans between.
-    const bool inRange = pangains::allInRange (lanes::Floats::of (s.pan, pad.pan, 0.0f, 0.0f));
-    for (int i = 0; i < count && !settled; i += 4)
-    {
-        lanes::Floats left, right;
-        if (inRange)
-            gainsOfFour.inRange (lanes::Floats::load (ahead.pans + i), left, right);
-        else
-            gainsOfFour (lanes::Floats::load (ahead.pans + i), left, right);
-        left.store (ahead.leftGains + i);
-        right.store (ahead.rightGains + i);
-    }
-
-    lanes::Doubles ratio;
-    pitchratio::Exp2Lanes exp2Lanes;
-    for (int i = 0; i < count; i += 2)
-        bentTargets (exp2Lanes, pad.semitones, lanes::Doubles::load (bends + i), rateRatio, ratio)
-            .store (ahead.targets + i);
-
-    alignas (16) double lastRatios[2];
-    ratio.store (lastRatios);
-    s.pitchOfRatio = pad.pitch;
-    s.fineOfRatio = pad.fine;
-    s.bendOfRatio = bends[count - 1];
-    s.pitchRatio = lastRatios[(count - 1) % 2];
-}
 
 // A value of each of the four voices side by side, lane l holding voice l's.
 template <typename Of>
@@ -213,82 +149,156 @@ template <typename Of>
             s[l].bendFactor = factor[l];
 }
 
-// What four bending voices have worked out for their next frames: a row per frame, a lane per voice.
-struct LaneFrames
+// What bending voices side by side (one alone, or four in lanes) have worked out for their next
+// frames: a row per frame, a lane per voice. Row after row, the values are laid out as one run,
+// which the look-ahead works through four or two values at a time.
+template <int voices>
+struct FramesAhead
 {
-    alignas (16) double targets[bentAhead][laneCount]; // the increments' targets
-    alignas (16) float pans[bentAhead][laneCount];
-    alignas (16) float leftGains[bentAhead][laneCount];
-    alignas (16) float rightGains[bentAhead][laneCount];
+    alignas (16) double targets[bentAhead][voices]; // the increments' targets
+    alignas (16) float pans[bentAhead][voices];
+    alignas (16) float leftGains[bentAhead][voices];
+    alignas (16) float rightGains[bentAhead][voices];
 
     BentFrame frame (int n, int l) const
     {
         return { targets[n][l], pans[n][l], leftGains[n][l], rightGains[n][l] };
     }
 };
+using BentFrames = FramesAhead<1>;
+using LaneFrames = FramesAhead<laneCount>;
 
-// prepareBentFrames for four voices side by side: each lane holds what that voice alone would have
-// worked out. The pans and gains of a frame go four voices at a time, the targets two. Lanes of
-// voices that have ended get values that nothing reads.
-[[gnu::always_inline]] inline void prepareLaneFrames (Running* s, const Fixed* voice,
-                                                      const SpanSettings* const* pads, const SpanConstants& k,
-                                                      int count, pangains::GainsOfFour& gainsOfFour,
-                                                      LaneFrames& ahead)
+// One value per voice: a float for one voice, lanes::Floats for four.
+template <int voices>
+using FloatLanes = std::conditional_t<voices == 1, float, lanes::Floats>;
+template <int voices, typename Of>
+[[gnu::always_inline]] inline FloatLanes<voices> floatLanesOf (Of of)
 {
-    alignas (16) double bends[bentAhead][laneCount];
-    laneBendsAhead (s, pads, k, count, bends);
+    if constexpr (voices == 1)
+        return of (0);
+    else
+        return floatsOf (of);
+}
+// The voices of lanes::Doubles `pair` of a row: one voice in both lanes, or voices 2 pair and 2 pair + 1.
+template <int voices, typename Of>
+[[gnu::always_inline]] inline lanes::Doubles doubleLanesOf (int pair, Of of)
+{
+    if constexpr (voices == 1)
+        return lanes::Doubles (of (0));
+    else
+        return doublesOf (2 * pair, of);
+}
+[[gnu::always_inline]] inline void storeRow (float value, float* row)
+{
+    *row = value;
+}
+[[gnu::always_inline]] inline void storeRow (lanes::Floats value, float* row)
+{
+    value.store (row);
+}
+// Whether every voice's pan and its target lie from -1 to 1.
+[[gnu::always_inline]] inline bool allInRange (float pan, float target)
+{
+    return pangains::allInRange (lanes::Floats::of (pan, target, 0.0f, 0.0f));
+}
+[[gnu::always_inline]] inline bool allInRange (lanes::Floats pans, lanes::Floats targets)
+{
+    return pangains::allInRange (pans) && pangains::allInRange (targets);
+}
 
-    lanes::Floats pan = floatsOf ([&] (int l) { return s[l].pan; });
-    const lanes::Floats targetPan = floatsOf ([&] (int l) { return pads[l]->pan; });
-    const lanes::Floats smoothingF = k.smoothingF;
-    const bool settled = panSettled (pan, floatsOf ([&] (int l) { return s[l].panOfGains; }), targetPan, k);
+// The bend's pitch targets and the moving pans' gains of the next `count` frames (at most
+// bentAhead) of one voice or four side by side, which depend on nothing else a frame computes:
+// worked out ahead, the gains four values and the targets two at a time in lanes (four frames of one
+// voice, or a row of four voices), so that their long chains of dependent steps do not lengthen
+// each frame's. Each lane holds what that voice alone would have worked out. Advances the bend and
+// pitch-ratio state to the last of the frames; the frames take the pans and gains as they render.
+// Lanes of voices that have ended get values that nothing reads.
+template <int voices>
+[[gnu::always_inline]] inline void
+prepareFramesAhead (Running* s, const Fixed* voice, const SpanSettings* const* pads, const SpanConstants& k,
+                    int count, pangains::GainsOfFour& gainsOfFour, FramesAhead<voices>& ahead)
+{
+    static_assert (voices == 1 || voices == laneCount);
+    alignas (16) double bends[bentAhead][voices];
+    if constexpr (voices == 1)
+        bendsAhead (*s, *pads[0], k, count, bends[0], 1);
+    else
+        laneBendsAhead (s, pads, k, count, bends);
+
+    using Pan = FloatLanes<voices>;
+    const Pan from = floatLanesOf<voices> ([&] (int l) { return s[l].pan; });
+    const Pan targetPan = floatLanesOf<voices> ([&] (int l) { return pads[l]->pan; });
+    const bool settled = panSettled (
+        lanes::Floats (from), lanes::Floats (floatLanesOf<voices> ([&] (int l) { return s[l].panOfGains; })),
+        lanes::Floats (targetPan), k);
     if (settled)
     {
-        const lanes::Floats left = floatsOf ([&] (int l) { return s[l].leftGain; });
-        const lanes::Floats right = floatsOf ([&] (int l) { return s[l].rightGain; });
+        const Pan left = floatLanesOf<voices> ([&] (int l) { return s[l].leftGain; });
+        const Pan right = floatLanesOf<voices> ([&] (int l) { return s[l].rightGain; });
         for (int i = 0; i < count; ++i)
         {
-            pan.store (ahead.pans[i]);
-            left.store (ahead.leftGains[i]);
-            right.store (ahead.rightGains[i]);
+            storeRow (from, ahead.pans[i]);
+            storeRow (left, ahead.leftGains[i]);
+            storeRow (right, ahead.rightGains[i]);
         }
     }
-    // As for one voice, the range of the pans where they start and end is the range of all.
-    const bool inRange = pangains::allInRange (pan) && pangains::allInRange (targetPan);
-    for (int i = 0; i < count && !settled; ++i)
+    else
     {
-        pan = smoothed (pan, targetPan, smoothingF);
-        pan.store (ahead.pans[i]);
+        Pan pan = from;
+        const Pan smoothingF = k.smoothingF;
+        for (int i = 0; i < count; ++i)
+            storeRow (pan = smoothed (pan, targetPan, smoothingF), ahead.pans[i]);
+    }
+
+    // The rows as one run of values; a run that is not a whole number of fours repeats its last
+    // value up to one.
+    const int values = count * voices;
+    float* const pans = ahead.pans[0];
+    double* const bendValues = bends[0];
+    for (int j = values; j < wholeFours (values); ++j)
+    {
+        pans[j] = pans[values - 1];
+        bendValues[j] = bendValues[values - 1];
+    }
+
+    // A smoothed pan stays between where it was and its target: when both lie from -1 to 1, so do
+    // all the pans between.
+    const bool inRange = allInRange (from, targetPan);
+    for (int j = 0; j < values && !settled; j += 4)
+    {
         lanes::Floats left, right;
         if (inRange)
-            gainsOfFour.inRange (pan, left, right);
+            gainsOfFour.inRange (lanes::Floats::load (pans + j), left, right);
         else
-            gainsOfFour (pan, left, right);
-        left.store (ahead.leftGains[i]);
-        right.store (ahead.rightGains[i]);
+            gainsOfFour (lanes::Floats::load (pans + j), left, right);
+        left.store (ahead.leftGains[0] + j);
+        right.store (ahead.rightGains[0] + j);
     }
 
-    lanes::Doubles ratios[2];
-    for (int pair = 0; pair < 2; ++pair)
+    // Two values at a time: two frames of one voice, or a row's two pairs of voices.
+    constexpr int pairs = voices == 1 ? 1 : voices / 2;
+    lanes::Doubles semitones[pairs], rateRatios[pairs], ratios[pairs];
+    pitchratio::Exp2Lanes exp2Lanes[pairs];
+    for (int p = 0; p < pairs; ++p)
     {
-        const lanes::Doubles semitones = doublesOf (2 * pair, [&] (int l) { return pads[l]->semitones; });
-        const lanes::Doubles rateRatios = doublesOf (2 * pair, [&] (int l) { return voice[l].rateRatio; });
-        pitchratio::Exp2Lanes exp2Lanes;
-        for (int i = 0; i < count; ++i)
-            bentTargets (exp2Lanes, semitones, lanes::Doubles::load (bends[i] + 2 * pair), rateRatios,
-                         ratios[pair])
-                .store (ahead.targets[i] + 2 * pair);
+        semitones[p] = doubleLanesOf<voices> (p, [&] (int l) { return pads[l]->semitones; });
+        rateRatios[p] = doubleLanesOf<voices> (p, [&] (int l) { return voice[l].rateRatio; });
     }
+    for (int j = 0; j < values; j += 2 * pairs)
+        for (int p = 0; p < pairs; ++p)
+            bentTargets (exp2Lanes[p], semitones[p], lanes::Doubles::load (bendValues + j + 2 * p),
+                         rateRatios[p], ratios[p])
+                .store (ahead.targets[0] + j + 2 * p);
 
-    alignas (16) double lastRatios[laneCount];
-    ratios[0].store (lastRatios);
-    ratios[1].store (lastRatios + 2);
-    for (int l = 0; l < laneCount; ++l)
+    alignas (16) double lastRatios[2 * pairs];
+    for (int p = 0; p < pairs; ++p)
+        ratios[p].store (lastRatios + 2 * p);
+    for (int l = 0; l < voices; ++l)
     {
         s[l].pitchOfRatio = pads[l]->pitch;
         s[l].fineOfRatio = pads[l]->fine;
         s[l].bendOfRatio = bends[count - 1][l];
-        s[l].pitchRatio = lastRatios[l];
+        s[l].pitchRatio = lastRatios[(values - voices + l) % (2 * pairs)];
     }
 }
 } // namespace

@@ -44,8 +44,8 @@ template <bool looping, bool filtered, bool stereo>
 
         float xLeft, xRight;
         readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
-        left[frame] += xLeft * amplitude * s.leftGain;
-        right[frame] += xRight * amplitude * s.rightGain;
+        left[frame] += panned (xLeft, amplitude, s.leftGain);
+        right[frame] += panned (xRight, amplitude, s.rightGain);
 
         s.position += s.increment;
         if constexpr (looping)
@@ -120,11 +120,10 @@ template <bool looping, bool filtered, bool stereo, bool bent>
             s.active = false; // this frame still mixes, silently
     }
 
-    left += xLeft * amplitude * s.leftGain;
-    right += xRight * amplitude * s.rightGain;
+    left += panned (xLeft, amplitude, s.leftGain);
+    right += panned (xRight, amplitude, s.rightGain);
 
-    s.increment = smoothed (s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
-    s.position += s.increment;
+    advance (s.position, s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
     // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
     if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
         ++s.samplesPlayed;
@@ -156,24 +155,26 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
     }
 
     BentFrames ahead;
+    const SpanSettings* const padOfVoice = &pad;
     pangains::GainsOfFour gainsOfFour;
-    int prepared = 0, next = 0;
 
-    for (int frame = 0; frame < frames && s.active; ++frame)
+    if constexpr (bent)
     {
-        if constexpr (bent)
+        // A bending voice works out its next frames' targets, pans and gains ahead, a run at a time.
+        for (int frame = 0; frame < frames && s.active;)
         {
-            if (next == prepared)
-            {
-                prepared = std::min (bentAhead, frames - frame);
-                prepareBentFrames (s, pad, k, voice.rateRatio, prepared, gainsOfFour, ahead);
-                next = 0;
-            }
-            now = { ahead.targets[next], ahead.pans[next], ahead.leftGains[next], ahead.rightGains[next] };
-            ++next;
+            const int count = std::min (bentAhead, frames - frame);
+            prepareFramesAhead (&s, &voice, &padOfVoice, k, count, gainsOfFour, ahead);
+            // A one-shot that leaves its region ends, and so stops the run.
+            for (int next = 0; next < count && s.active; ++next, ++frame)
+                renderFrame<looping, filtered, stereo, true> (s, voice, pad, k, leftChannel, rightChannel,
+                                                              ahead.frame (next, 0), left[frame],
+                                                              right[frame]);
         }
-
-        if constexpr (!bent)
+    }
+    else
+        for (int frame = 0; frame < frames && s.active; ++frame)
+        {
             if (atRest (s, pad, k, now.target))
             {
                 frame = renderAtRest<looping, filtered, stereo> (s, voice, pad, k, leftChannel, rightChannel,
@@ -182,10 +183,10 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
                     break;
             }
 
-        if (!renderFrame<looping, filtered, stereo, bent> (s, voice, pad, k, leftChannel, rightChannel, now,
-                                                           left[frame], right[frame]))
-            break;
-    }
+            if (!renderFrame<looping, filtered, stereo, false> (s, voice, pad, k, leftChannel, rightChannel,
+                                                                now, left[frame], right[frame]))
+                break;
+        }
 
     s.storeInto (stored);
 }

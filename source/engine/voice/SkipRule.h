@@ -34,24 +34,48 @@ namespace
     return s.increment > 0.0 ? voice.loopEnd : voice.end;
 }
 
-// Whether a frame would change nothing of the voice but its read position and filter: the
-// envelope holds the sustain level, gain, pan and increment sit exactly on their targets (a
-// smoothing step leaves them as they are), and no release has been asked for.
-inline bool atRest (const Running& s, const SpanSettings& pad, const SpanConstants& k, double target)
+// The one test behind every step left out: the step would give the value it has. One voice's
+// values compare as numbers, so -0 and +0 count as the same: the gains of either pan are the same,
+// and so is any sound scaled by either once added into a frame's sum, which starts at +0. Lanes
+// compare their bits, which is stricter and, in lanes, the quicker test.
+[[gnu::always_inline]] inline bool same (float a, float b)
 {
-    return holdsSustain (s) && s.envelopeLevel == pad.sustain &&
-           s.gain + (pad.targetGain - s.gain) * k.smoothingF == s.gain &&
-           s.pan + (pad.pan - s.pan) * k.smoothingF == s.pan && s.pan == s.panOfGains &&
-           s.increment + (std::copysign (target, s.increment) - s.increment) * k.smoothing == s.increment;
+    return a == b;
+}
+[[gnu::always_inline]] inline bool same (double a, double b)
+{
+    return a == b;
+}
+[[gnu::always_inline]] inline bool same (lanes::Floats a, lanes::Floats b)
+{
+    return lanes::sameBits (a, b);
+}
+// A smoothing step towards `target` leaves `value` as it is. T is float or double for one voice,
+// lanes::Floats for four.
+template <typename T>
+[[gnu::always_inline]] inline bool staysPut (T value, T target, T factor)
+{
+    return same (smoothed (value, target, factor), value);
 }
 
-// Whether four voices' pans have settled: a smoothing step leaves each as it is, bit for bit, and
-// the gains a voice holds are those of its pan. Their gains then stay as they are.
+// Whether four voices' pans have settled: a smoothing step leaves each as it is, and the gains a
+// voice holds are those of its pan. Their gains then stay as they are. (atRest asks the same of one
+// voice's pan.)
 [[gnu::always_inline]] inline bool panSettled (lanes::Floats pan, lanes::Floats panOfGains,
                                                lanes::Floats target, const SpanConstants& k)
 {
-    return lanes::sameBits (smoothed (pan, target, lanes::Floats (k.smoothingF)), pan) &&
-           lanes::sameBits (panOfGains, pan);
+    return staysPut (pan, target, lanes::Floats (k.smoothingF)) && same (pan, panOfGains);
+}
+
+// Whether a frame would change nothing of the voice but its read position and filter: the
+// envelope holds the sustain level, gain, pan and increment stay as they are, and no release has
+// been asked for.
+inline bool atRest (const Running& s, const SpanSettings& pad, const SpanConstants& k, double target)
+{
+    return holdsSustain (s) && s.envelopeLevel == pad.sustain &&
+           staysPut (s.gain, pad.targetGain, k.smoothingF) && staysPut (s.pan, pad.pan, k.smoothingF) &&
+           same (s.pan, s.panOfGains) &&
+           staysPut (s.increment, std::copysign (target, s.increment), k.smoothing);
 }
 } // namespace
 } // namespace kernel

@@ -1,8 +1,9 @@
 #pragma once
 
 // The steps of one frame of a voice, each written once: the loop's fold, the envelope, the bend's
-// exponential, interpolation, the low-pass filter, the one-pole smoothing, the pitch ratio and the
-// re-entry at the region's edge. The arithmetic templates take float or double for one voice and
+// exponential, interpolation, the low-pass filter on both sides, the one-pole smoothing, the panned
+// sound, the increment's step and the read position's move, the pitch ratio and the re-entry at the
+// region's edge. The arithmetic templates take float or double for one voice and
 // lanes::Floats or lanes::Doubles for four side by side; their operators round each lane as the
 // scalar operation does, so both give the same bits.
 
@@ -165,11 +166,44 @@ template <typename T>
     return low;
 }
 
+// Step 7 on both sides. A mono voice's sides see the same input from the same state: it filters
+// once, and the right side's state follows the left's.
+template <bool stereo, typename T>
+[[gnu::always_inline]] inline void lowPassSides (T& xLeft, T& xRight, T& ic1Left, T& ic2Left, T& ic1Right,
+                                                 T& ic2Right, T a1, T a2, T a3)
+{
+    xLeft = lowPass (ic1Left, ic2Left, a1, a2, a3, xLeft);
+    if constexpr (stereo)
+        xRight = lowPass (ic1Right, ic2Right, a1, a2, a3, xRight);
+    else
+    {
+        ic1Right = ic1Left;
+        ic2Right = ic2Left;
+        xRight = xLeft;
+    }
+}
+
 // One step of a one-pole smoother (gain, pan, increment) towards its target.
 template <typename T>
 [[gnu::always_inline]] inline T smoothed (T value, T target, T factor)
 {
     return value + (target - value) * factor;
+}
+
+// Step 11: a side's sound at the frame's amplitude and that side's pan gain.
+template <typename T>
+[[gnu::always_inline]] inline T panned (T x, T amplitude, T gain)
+{
+    return x * amplitude * gain;
+}
+
+// Steps 12 and 13: the increment one smoothing step towards its target (which carries the increment's
+// sign), and the read position moved on by it.
+template <typename T>
+[[gnu::always_inline]] inline void advance (T& position, T& increment, T target, T smoothing)
+{
+    increment = smoothed (increment, target, smoothing);
+    position = position + increment;
 }
 
 // The voice's pitch ratio for its pad's pitch and fine tuning and bend b, recomputed only when one
@@ -210,18 +244,8 @@ template <bool filtered, bool stereo>
         xRight = interpolate (rightChannel[i0], rightChannel[i1], f);
 
     if constexpr (filtered)
-    {
-        xLeft = lowPass (s.ic1Left, s.ic2Left, voice.a1, voice.a2, voice.a3, xLeft);
-        if constexpr (stereo)
-            xRight = lowPass (s.ic1Right, s.ic2Right, voice.a1, voice.a2, voice.a3, xRight);
-        else
-        {
-            // Both sides see the same input from the same state: filter once.
-            s.ic1Right = s.ic1Left;
-            s.ic2Right = s.ic2Left;
-            xRight = xLeft;
-        }
-    }
+        lowPassSides<stereo> (xLeft, xRight, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right, voice.a1, voice.a2,
+                              voice.a3);
 }
 } // namespace
 } // namespace kernel
