@@ -110,7 +110,7 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
     int rendered = 0;
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames;)
     {
         if (i == spanEnd)
         {
@@ -136,6 +136,14 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
         if (clockTicks)
             advanceClock (transport, i);
+        ++i;
+
+        // The frames up to the next event, change of transport or step pass at once: nothing
+        // happens on them but the clock's count, and they render together anyway.
+        int quietEnd = std::min (spanEnd, frames);
+        if (event != lastEvent)
+            quietEnd = std::min (quietEnd, std::max (i, (*event).samplePosition));
+        i = clockTicks ? passQuietClock (transport, i, quietEnd) : quietEnd;
     }
     endTransportBlock (transport, frames);
     renderSpan (buffer, rendered, frames - rendered);

@@ -239,6 +239,9 @@ public:
     void followHostWithoutPlaying (int frames);
     // Whether advanceClock() at this frame will fire a step.
     bool clockFiresAt (const BlockTransport& transport, int frame) const;
+    // Runs the clock over the frames from `frame` on, before `limit`, on which it certainly fires
+    // nothing, as advanceClock() on each would; returns the first frame it left for advanceClock().
+    int passQuietClock (const BlockTransport& transport, int frame, int limit);
 
     //==============================================================================================
     // Members, in construction order.

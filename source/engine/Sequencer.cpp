@@ -1,6 +1,7 @@
 #include "Processor.h"
 #include "StepTiming.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -177,6 +178,35 @@ void TessaroProcessor::advanceClock (const BlockTransport& transport, int frame)
         nextStep = (nextStep + 1) % transport.length;
     }
     stepCountdown -= 1.0;
+}
+
+int TessaroProcessor::passQuietClock (const BlockTransport& transport, int frame, int limit)
+{
+    if (!transport.locked)
+    {
+        // While the countdown is at least 1 it stays above zero, and taking 1 off it is exact, so n
+        // frames take n off at once.
+        if (!(stepCountdown >= 1.0))
+            return frame;
+        const int quiet = (int)std::min ((double)(limit - frame), std::floor (stepCountdown));
+        stepCountdown -= quiet;
+        return frame + quiet;
+    }
+
+    if (clockFiresAt (transport, frame))
+        return frame;
+    // Positions rise with the frame, so the frames whose positions lie below `below` keep this
+    // frame's step: the last of them is found from the tempo and checked with the clock's own
+    // arithmetic.
+    const int offset = frame - transport.firstFrame;
+    const auto beatAt = [&] (int f)
+    { return steptiming::frameBeat (transport.ppq, f - transport.firstFrame, transport.bpm, sampleRate); };
+    const double below = steptiming::placeHoldsBelow (beatAt (frame), transport.swing);
+    const double reach = (below - transport.ppq) * (60.0 * sampleRate) / transport.bpm - offset;
+    int end = frame + (reach > 0.0 ? (int)std::min (std::floor (reach), (double)(limit - frame)) : 0);
+    while (end > frame && !(beatAt (end - 1) < below))
+        --end;
+    return end;
 }
 
 void TessaroProcessor::fireStep (int step)

@@ -43,6 +43,19 @@ inline int lockedStep (double beat, double swing, int length)
     return (int)(wrapped < 0.0 ? wrapped + length : wrapped);
 }
 
+// A position past `beat` below which every position has beat's step and sixteenth, with a pattern
+// of any length at `swing`: the next line of an eighth note or swing point after `beat`, less a
+// margin far wider than the rounding of lockedStep() and sixteenthAt(). (Passes of the pattern
+// begin on eighth-note lines too.) `beat` itself when no wider span is certain.
+inline double placeHoldsBelow (double beat, double swing)
+{
+    if (!std::isfinite (beat))
+        return beat;
+    const double line = std::floor (2.0 * beat) / 2.0;
+    const double next = beat - line < swing / 2.0 ? line + swing / 2.0 : line + 0.5;
+    return std::max (beat, next - 1.0e-9 * (1.0 + std::abs (beat)));
+}
+
 // Whether the host-locked clock fires at a frame whose step is `step` and sixteenth `sixteenth`,
 // when it fired `lastStep` (-1: none since it started) in sixteenth `lastSixteenth`: on every
 // change of step and, with a pattern of one step, on every new sixteenth.

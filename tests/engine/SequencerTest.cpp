@@ -454,3 +454,109 @@ TEST_F (Recording, SequencerStepsAreNotRecorded)
     EXPECT_EQ (processor.pattern[0].load(), 0xffff);
 }
 } // namespace
+
+// The clock's frames, against a plain clock that works out every frame on its own, for a table of
+// random tempos, positions, swings, lengths, rates and block sizes: the callback skips the frames
+// on which it can tell that nothing fires, and must skip no step by it.
+class PlainClock
+{
+public:
+    PlainClock (double sampleRate, double tempo, double swingFraction, int steps)
+        : rate (sampleRate), bpm (tempo), swing (swingFraction), length (steps)
+    {
+    }
+
+    // The host-locked clock at frame i of a block the host places at `ppq`.
+    std::optional<int> lockedFrame (double ppq, int i)
+    {
+        const double b = ppq + i * bpm / (60.0 * rate);
+        const double e = std::floor (2.0 * b);
+        const double sixteenth = 2.0 * e + (b - e / 2.0 >= swing / 2.0 ? 1.0 : 0.0);
+        const int step = (int)(sixteenth - length * std::floor (sixteenth / length));
+        if (step == lastStep && (length > 1 || sixteenth == lastSixteenth))
+            return {};
+        lastStep = step;
+        lastSixteenth = sixteenth;
+        return step;
+    }
+
+    // The internal clock, one frame.
+    std::optional<int> internalFrame()
+    {
+        std::optional<int> fired;
+        if (countdown <= 0.0)
+        {
+            fired = next;
+            countdown += rate * 60.0 / bpm * 0.25 * 2.0 * (next % 2 == 0 ? swing : 1.0 - swing);
+            next = (next + 1) % length;
+        }
+        countdown -= 1.0;
+        return fired;
+    }
+
+private:
+    double rate, bpm, swing;
+    int length;
+    int lastStep = -1;
+    double lastSixteenth = 0.0;
+    double countdown = 0.0;
+    int next = 0;
+};
+
+struct ClockCase
+{
+    uint32_t seed;
+    bool locked;
+};
+
+std::ostream& operator<< (std::ostream& os, const ClockCase& c)
+{
+    return os << (c.locked ? "locked, seed " : "internal, seed ") << c.seed;
+}
+
+class ClockFrames : public Sequencer, public testing::WithParamInterface<ClockCase>
+{
+};
+
+TEST_P (ClockFrames, AreThoseOfAPlainClockWorkingOutEveryFrame)
+{
+    juce::Random random ((juce::int64)GetParam().seed);
+    // Half the cases at tempos whose steps last whole frames, where a countdown lands on zero.
+    const double wholeFrameTempos[] = { 120.0, 96.0, 150.0, 100.0, 80.0 };
+    const double bpm =
+        GetParam().seed % 2 == 1 ? wholeFrameTempos[random.nextInt (5)] : 20.0 + random.nextDouble() * 400.0;
+    const float swing = random.nextBool() ? 50.0f : 50.0f + (float)random.nextInt (26);
+    const int length = 1 + random.nextInt (16);
+    setParameter ("swing", swing);
+    setParameter ("length", (float)length);
+    // Without a position from the host, the internal clock runs at the host's tempo.
+    setParameter ("sync", 1.0f);
+    host.bpm = bpm;
+    if (GetParam().locked)
+        lockToHost ((random.nextDouble() - 0.3) * 1000.0);
+    else
+        processor.playing = true;
+
+    PlainClock plain (rate, bpm, swing / 100.0, length);
+    std::vector<Fire> expected, played;
+    for (int block = 0; block < 400; ++block)
+    {
+        const int blockSize = 1 + random.nextInt (2048);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto step = GetParam().locked ? plain.lockedFrame (*host.ppq, i) : plain.internalFrame();
+            if (step.has_value())
+                expected.push_back ({ elapsed + i, *step });
+        }
+        const auto fires = play (blockSize, blockSize);
+        played.insert (played.end(), fires.begin(), fires.end());
+    }
+    ASSERT_GT (expected.size(), 10u);
+    EXPECT_EQ (framesOf (played), framesOf (expected));
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequencer, ClockFrames,
+                          testing::Values (ClockCase{ 1, true }, ClockCase{ 2, true }, ClockCase{ 3, true },
+                                           ClockCase{ 4, true }, ClockCase{ 5, true }, ClockCase{ 6, true },
+                                           ClockCase{ 7, false }, ClockCase{ 8, false },
+                                           ClockCase{ 9, false }, ClockCase{ 10, false }));
