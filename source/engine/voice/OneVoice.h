@@ -189,13 +189,15 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
     else
         for (int frame = 0; frame < frames && s.active; ++frame)
         {
+            const bool rest = atRest (s, pad);
             if (settled (s, pad, k, now.target))
             {
-                frame = atRest (s, pad)
-                            ? renderSettled<looping, filtered, stereo, false> (
-                                  s, voice, pad, k, leftChannel, rightChannel, left, right, frame, frames)
-                            : renderSettled<looping, filtered, stereo, true> (
-                                  s, voice, pad, k, leftChannel, rightChannel, left, right, frame, frames);
+                if (rest)
+                    frame = renderSettled<looping, filtered, stereo, false> (
+                        s, voice, pad, k, leftChannel, rightChannel, left, right, frame, frames);
+                else
+                    frame = renderSettled<looping, filtered, stereo, true> (
+                        s, voice, pad, k, leftChannel, rightChannel, left, right, frame, frames);
                 if (frame == frames || !s.active)
                     break;
             }
