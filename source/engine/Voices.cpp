@@ -5,8 +5,8 @@
 //                               voice order (the reasons are written there)
 //       renderFrames<kind>      voice/OneVoice.h: one voice, frame by frame; per frame either
 //         renderFrame           the full step of the frame (voice/Step.h), or
-//         renderAtRest          the frames of a voice at rest, which skip what changes nothing
-//                               (voice/SkipRule.h)
+//         renderSettled         the frames of a settled voice, which skip what changes nothing
+//                               (voice/SkipRule.h): at rest, or with its envelope moving
 //       renderLanes<kind>       voice/FourVoices.h: four bending loops of one kind side by side,
 //         renderLaneFrames      in lanes (Lanes.h) while every one is at rest inside its loop,
 //         renderFrame           else frame by frame, voice by voice

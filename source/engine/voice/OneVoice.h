@@ -1,7 +1,8 @@
 #pragma once
 
-// Rendering one voice: the full step of a frame (renderFrame), the frames at rest (renderAtRest),
-// and the run of frames that chooses between them (renderFrames), compiled for each kind of voice.
+// Rendering one voice: the full step of a frame (renderFrame), the frames of a settled voice
+// (renderSettled), and the run of frames that chooses between them (renderFrames), compiled for
+// each kind of voice.
 
 #include "LookAhead.h"
 
@@ -11,22 +12,24 @@ namespace kernel
 {
 namespace
 {
-// Renders the frames from `frame` on while a voice at rest stays so: each is the frame the full
-// step gives, without the steps that would change nothing. Stops before a frame that leaves the
-// loop or region, enters the end fade or brings the gate's release. Returns the first frame it
-// did not render.
-template <bool looping, bool filtered, bool stereo>
-[[gnu::always_inline]] inline int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad,
-                                                const SpanConstants& k, const float* leftChannel,
-                                                const float* rightChannel, float* __restrict left,
-                                                float* __restrict right, int frame, int frames)
+// Renders the frames from `frame` on while a settled voice stays so: each is the frame the full
+// step gives, without the steps that would change nothing. With `envelopeMoves` the envelope takes
+// its step on every frame, and the run ends after the frame that reaches the sustain level or ends
+// the voice; without it the voice is at rest and the amplitude stands. Stops before a frame that
+// leaves the loop or region, enters the end fade or brings the gate's release. Returns the first
+// frame it did not render.
+template <bool looping, bool filtered, bool stereo, bool envelopeMoves>
+[[gnu::always_inline]] inline int renderSettled (Running& s, const Fixed& voice, const SpanSettings& pad,
+                                                 const SpanConstants& k, const float* leftChannel,
+                                                 const float* rightChannel, float* __restrict left,
+                                                 float* __restrict right, int frame, int frames)
 {
     const int first = frame;
     const int last = s.lastBeforeGate (frame, frames);
-    const float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
     const double fadeFrom = std::abs (s.increment) * k.fadeFrames * (1.0 + 1.0e-9);
+    float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
 
-    // At rest the increment stands, and with it a loop's fold-free part.
+    // Settled, the increment stands, and with it a loop's fold-free part.
     const double low = looping ? foldFreeLow (s, voice) : voice.start;
     const double high = looping ? foldFreeHigh (s, voice) : voice.end;
 
@@ -42,6 +45,11 @@ template <bool looping, bool filtered, bool stereo>
                 break;
         }
 
+        if constexpr (envelopeMoves)
+        {
+            stepEnvelope (s, pad, k.rate);
+            amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
+        }
         float xLeft, xRight;
         readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
         left[frame] += panned (xLeft, amplitude, s.leftGain);
@@ -50,6 +58,12 @@ template <bool looping, bool filtered, bool stereo>
         s.position += s.increment;
         if constexpr (looping)
             reenterLoop (s, voice);
+        if constexpr (envelopeMoves)
+            if (!s.active || s.envelopeStage == 2)
+            {
+                ++frame;
+                break;
+            }
     }
 
     s.countFrames (frame - first);
@@ -175,11 +189,16 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
     else
         for (int frame = 0; frame < frames && s.active; ++frame)
         {
-            if (atRest (s, pad, k, now.target))
+            const bool rest = atRest (s, pad);
+            if (settled (s, pad, k, now.target))
             {
-                frame = renderAtRest<looping, filtered, stereo> (s, voice, pad, k, leftChannel, rightChannel,
-                                                                 left, right, frame, frames);
-                if (frame == frames)
+                if (rest)
+                    frame = renderSettled<looping, filtered, stereo, false> (
+                        s, voice, pad, k, leftChannel, rightChannel, left, right, frame, frames);
+                else
+                    frame = renderSettled<looping, filtered, stereo, true> (
+                        s, voice, pad, k, leftChannel, rightChannel, left, right, frame, frames);
+                if (frame == frames || !s.active)
                     break;
             }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // What may be skipped. A frame may leave out a step only when the step would change nothing, bit
-// for bit: a voice "at rest" (sustain level held, gain, pan and increment exactly on their targets,
-// no release asked for) changes nothing but its read position and filter from frame to frame; a
+// for bit: a "settled" voice (gain, pan and increment exactly on their targets, no choke fading it)
+// changes nothing but its read position, filter and envelope from frame to frame; one "at rest"
+// (settled, and holding its sustain level with no release asked for) not even its envelope; a
 // settled pan keeps the gains it has. The renderers test these and stop skipping at the first frame
 // where a fold, the end fade, the gate or an event could do more.
 
@@ -59,23 +60,28 @@ template <typename T>
 }
 
 // Whether four voices' pans have settled: a smoothing step leaves each as it is, and the gains a
-// voice holds are those of its pan. Their gains then stay as they are. (atRest asks the same of one
-// voice's pan.)
+// voice holds are those of its pan. Their gains then stay as they are. (settled asks the same of
+// one voice's pan.)
 [[gnu::always_inline]] inline bool panSettled (lanes::Floats pan, lanes::Floats panOfGains,
                                                lanes::Floats target, const SpanConstants& k)
 {
     return staysPut (pan, target, lanes::Floats (k.smoothingF)) && same (pan, panOfGains);
 }
 
-// Whether a frame would change nothing of the voice but its read position and filter: the
-// envelope holds the sustain level, gain, pan and increment stay as they are, and no release has
-// been asked for.
-inline bool atRest (const Running& s, const SpanSettings& pad, const SpanConstants& k, double target)
+// Whether a frame would change nothing of the voice but its read position, filter and envelope:
+// gain, pan and increment stay as they are, and no choke fades the voice out.
+inline bool settled (const Running& s, const SpanSettings& pad, const SpanConstants& k, double target)
 {
-    return holdsSustain (s) && s.envelopeLevel == pad.sustain &&
-           staysPut (s.gain, pad.targetGain, k.smoothingF) && staysPut (s.pan, pad.pan, k.smoothingF) &&
-           same (s.pan, s.panOfGains) &&
+    return s.chokeFrames == 0 && staysPut (s.gain, pad.targetGain, k.smoothingF) &&
+           staysPut (s.pan, pad.pan, k.smoothingF) && same (s.pan, s.panOfGains) &&
            staysPut (s.increment, std::copysign (target, s.increment), k.smoothing);
+}
+
+// Whether a settled voice's envelope stays as it is too: it holds the sustain level, and no release
+// has been asked for.
+[[gnu::always_inline]] inline bool atRest (const Running& s, const SpanSettings& pad)
+{
+    return holdsSustain (s) && s.envelopeLevel == pad.sustain;
 }
 } // namespace
 } // namespace kernel
