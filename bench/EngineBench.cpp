@@ -212,6 +212,39 @@ void sequencerPlaying (benchmark::State& state, bool everyStep)
 }
 BENCHMARK_CAPTURE (sequencerPlaying, demoPattern, false)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (sequencerPlaying, allTracksEveryStep, true)->Unit (benchmark::kMillisecond);
+
+// The sequencer on its own clock at 120 BPM starting eight looping, filtered pads on every step, each
+// with a short attack and a decay to a sustain level: most frames lie in an envelope's attack, decay
+// or release, the rest at the sustain level.
+void sequencedLoopsWithEnvelopes (benchmark::State& state)
+{
+    Engine engine;
+    auto& processor = engine.processor;
+    for (size_t p = 0; p < processor.pads.size(); ++p)
+    {
+        auto& pad = processor.pads[p];
+        const auto v = (float)p;
+        pad.loop = true;
+        pad.filter = true;
+        pad.cutoff = 800.0f + 1500.0f * v;
+        pad.resonance = 0.5f;
+        pad.pitch = (float)((int)p % 5 - 2);
+        pad.fine = 7.0f * (float)((int)p % 3 - 1);
+        pad.level = 0.4f + 0.05f * v;
+        pad.pan = -0.7f + 0.2f * v;
+        pad.attack = 2.0f;
+        pad.decay = 100.0f;
+        pad.sustain = 0.6f;
+        processor.pattern[p] = 0xffff;
+    }
+    processor.parameters.getParameter ("tempo")->setValueNotifyingHost (
+        processor.parameters.getParameter ("tempo")->convertTo0to1 (120.0f));
+    processor.playing = true;
+    for (auto _ : state)
+        engine.runOneSecond();
+    reportPerSecond (state, voiceCount);
+}
+BENCHMARK (sequencedLoopsWithEnvelopes)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
