@@ -182,6 +182,8 @@ void TessaroProcessor::advanceClock (const BlockTransport& transport, int frame)
 
 int TessaroProcessor::passQuietClock (const BlockTransport& transport, int frame, int limit)
 {
+    if (frame >= limit)
+        return frame;
     if (!transport.locked)
     {
         // While the countdown is at least 1 it stays above zero, and taking 1 off it is exact, so n
