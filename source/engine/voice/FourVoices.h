@@ -12,17 +12,6 @@ namespace kernel
 {
 namespace
 {
-// Step 6 for four voices: lane l interpolates between frames before[l] and before[l] + 1 of
-// channels[l].
-[[gnu::always_inline]] inline lanes::Floats
-interpolateSideBySide (const float* const* channels, const int32_t* before, lanes::Floats fraction)
-{
-    lanes::Floats first, second;
-    lanes::loadPairs (channels[0] + before[0], channels[1] + before[1], channels[2] + before[2],
-                      channels[3] + before[3], first, second);
-    return interpolate (first, second, fraction);
-}
-
 // Renders frames `from` on of a block of bending, looping voices in lanes, while every voice plays
 // on at its sustain level inside the part of its region where its frame folds nothing, and its gate
 // stays open: the frames renderFrame gives them, without the steps that would change nothing.
@@ -30,9 +19,8 @@ interpolateSideBySide (const float* const* channels, const int32_t* before, lane
 // rendered. Frame n's sounds go to row n of `left` and `right`, a lane per voice.
 template <bool filtered, bool stereo>
 int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const* pads, const SpanConstants& k,
-                      const LaneFrames& ahead, const float* const* leftChannels,
-                      const float* const* rightChannels, int from, int to, float (*left)[laneCount],
-                      float (*right)[laneCount])
+                      const LaneFrames& ahead, const Reader<laneCount>& reader, int from, int to,
+                      float (*left)[laneCount], float (*right)[laneCount])
 {
     int last = to;
     for (int l = 0; l < laneCount; ++l)
@@ -63,9 +51,6 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
     const F targetGain = floatsOf ([&] (int l) { return pads[l]->targetGain; });
     const F sustain = floatsOf ([&] (int l) { return pads[l]->sustain; });
     const F silent = lanes::maskOf (pads[0]->silent, pads[1]->silent, pads[2]->silent, pads[3]->silent);
-    const F a1 = floatsOf ([&] (int l) { return voice[l].a1; });
-    const F a2 = floatsOf ([&] (int l) { return voice[l].a2; });
-    const F a3 = floatsOf ([&] (int l) { return voice[l].a3; });
     F ic1Left = floatsOf ([&] (int l) { return s[l].ic1Left; });
     F ic2Left = floatsOf ([&] (int l) { return s[l].ic2Left; });
     F ic1Right = floatsOf ([&] (int l) { return s[l].ic1Right; });
@@ -83,23 +68,10 @@ int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const*
         if (!lanes::allSet (lanes::bitAnd (inside0, inside1)))
             break;
 
-        // Inside the region and before its last frame, the frame index needs no clamping and the
-        // next frame follows it.
-        const lanes::Ints whole0 = lanes::truncate (position[0]);
-        const lanes::Ints whole1 = lanes::truncate (position[1]);
-        const F fraction = lanes::toFloats (position[0] - lanes::toDoubles (whole0),
-                                            position[1] - lanes::toDoubles (whole1));
-        alignas (16) int32_t before[laneCount];
-        lanes::joinFirstTwo (whole0, whole1).store (before);
-
-        F xLeft = interpolateSideBySide (leftChannels, before, fraction);
-        F xRight = xLeft;
-        if constexpr (stereo)
-            xRight = interpolateSideBySide (rightChannels, before, fraction);
+        F xLeft, xRight;
         // A mono voice's right state is its left one here, stored as the right's at the end.
-        if constexpr (filtered)
-            lowPassSides<stereo> (xLeft, xRight, ic1Left, ic2Left, stereo ? ic1Right : ic1Left,
-                                  stereo ? ic2Right : ic2Left, a1, a2, a3);
+        readSides<filtered, stereo> (reader, FourDoubles (position[0], position[1]), ic1Left, ic2Left,
+                                     stereo ? ic1Right : ic1Left, stereo ? ic2Right : ic2Left, xLeft, xRight);
 
         gain = smoothed (gain, targetGain, smoothingF);
         const F amplitude = lanes::andNot (silent, gain * sustain);
@@ -162,13 +134,9 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
                              Running (*stored[3]) };
     const Fixed voice[laneCount] = { Fixed (*stored[0]), Fixed (*stored[1]), Fixed (*stored[2]),
                                      Fixed (*stored[3]) };
-    const float* leftChannels[laneCount];
-    const float* rightChannels[laneCount];
-    for (int l = 0; l < laneCount; ++l)
-    {
-        leftChannels[l] = stored[l]->leftFrames;
-        rightChannels[l] = stored[l]->rightFrames;
-    }
+    const Reader<1> alone[laneCount] = { Reader<1> (*stored[0], voice[0]), Reader<1> (*stored[1], voice[1]),
+                                         Reader<1> (*stored[2], voice[2]), Reader<1> (*stored[3], voice[3]) };
+    const Reader<laneCount> together (alone);
 
     LaneFrames ahead;
     pangains::GainsOfFour gainsOfFour;
@@ -181,8 +149,8 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
 
         for (int next = 0; next < count;)
         {
-            next += renderLaneFrames<filtered, stereo> (s, voice, pads, k, ahead, leftChannels, rightChannels,
-                                                        next, count, left + frame, right + frame);
+            next += renderLaneFrames<filtered, stereo> (s, voice, pads, k, ahead, together, next, count,
+                                                        left + frame, right + frame);
             if (next == count)
                 break;
 
@@ -190,9 +158,9 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
             {
                 left[frame + next][l] = right[frame + next][l] = 0.0f;
                 if (s[l].active)
-                    renderFrame<true, filtered, stereo, true> (s[l], voice[l], *pads[l], k, leftChannels[l],
-                                                               rightChannels[l], ahead.frame (next, l),
-                                                               left[frame + next][l], right[frame + next][l]);
+                    renderFrame<true, filtered, stereo, true> (s[l], voice[l], *pads[l], k, alone[l],
+                                                               ahead.frame (next, l), left[frame + next][l],
+                                                               right[frame + next][l]);
             }
             ++next;
         }

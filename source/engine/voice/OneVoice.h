@@ -16,10 +16,9 @@ namespace
 // loop or region, enters the end fade or brings the gate's release. Returns the first frame it
 // did not render.
 template <bool looping, bool filtered, bool stereo>
-[[gnu::always_inline]] inline int renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad,
-                                                const SpanConstants& k, const float* leftChannel,
-                                                const float* rightChannel, float* __restrict left,
-                                                float* __restrict right, int frame, int frames)
+[[gnu::always_inline]] inline int
+renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const SpanConstants& k,
+              const Reader<1>& reader, float* __restrict left, float* __restrict right, int frame, int frames)
 {
     const int first = frame;
     const int last = s.lastBeforeGate (frame, frames);
@@ -43,7 +42,8 @@ template <bool looping, bool filtered, bool stereo>
         }
 
         float xLeft, xRight;
-        readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
+        readSides<filtered, stereo> (reader, s.position, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right, xLeft,
+                                     xRight);
         left[frame] += panned (xLeft, amplitude, s.leftGain);
         right[frame] += panned (xRight, amplitude, s.rightGain);
 
@@ -61,9 +61,8 @@ template <bool looping, bool filtered, bool stereo>
 // false, adding nothing, when a one-shot has left its region and so ends.
 template <bool looping, bool filtered, bool stereo, bool bent>
 [[gnu::always_inline]] inline bool renderFrame (Running& s, const Fixed& voice, const SpanSettings& pad,
-                                                const SpanConstants& k, const float* leftChannel,
-                                                const float* rightChannel, const BentFrame& ahead,
-                                                float& left, float& right)
+                                                const SpanConstants& k, const Reader<1>& reader,
+                                                const BentFrame& ahead, float& left, float& right)
 {
     if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
         s.releaseRequested = true;
@@ -82,7 +81,8 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     stepEnvelope (s, pad, k.rate);
 
     float xLeft, xRight;
-    readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
+    readSides<filtered, stereo> (reader, s.position, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right, xLeft,
+                                 xRight);
 
     s.gain = smoothed (s.gain, pad.targetGain, k.smoothingF);
     if constexpr (bent)
@@ -142,8 +142,7 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
 {
     Running s (stored);
     const Fixed voice (stored);
-    const float* leftChannel = stored.leftFrames;
-    const float* rightChannel = stored.rightFrames;
+    const Reader<1> reader (stored, voice);
 
     // Without bend the ratio, and so the increment's target, stays put for the whole span.
     BentFrame now{ 0.0 };
@@ -167,9 +166,8 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
             prepareFramesAhead (&s, &voice, &padOfVoice, k, count, gainsOfFour, ahead);
             // A one-shot that leaves its region ends, and so stops the run.
             for (int next = 0; next < count && s.active; ++next, ++frame)
-                renderFrame<looping, filtered, stereo, true> (s, voice, pad, k, leftChannel, rightChannel,
-                                                              ahead.frame (next, 0), left[frame],
-                                                              right[frame]);
+                renderFrame<looping, filtered, stereo, true> (s, voice, pad, k, reader, ahead.frame (next, 0),
+                                                              left[frame], right[frame]);
         }
     }
     else
@@ -177,14 +175,14 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
         {
             if (atRest (s, pad, k, now.target))
             {
-                frame = renderAtRest<looping, filtered, stereo> (s, voice, pad, k, leftChannel, rightChannel,
-                                                                 left, right, frame, frames);
+                frame = renderAtRest<looping, filtered, stereo> (s, voice, pad, k, reader, left, right, frame,
+                                                                 frames);
                 if (frame == frames)
                     break;
             }
 
-            if (!renderFrame<looping, filtered, stereo, false> (s, voice, pad, k, leftChannel, rightChannel,
-                                                                now, left[frame], right[frame]))
+            if (!renderFrame<looping, filtered, stereo, false> (s, voice, pad, k, reader, now, left[frame],
+                                                                right[frame]))
                 break;
         }
 

@@ -7,10 +7,9 @@
 // lanes::Floats or lanes::Doubles for four side by side; their operators round each lane as the
 // scalar operation does, so both give the same bits.
 
-#include "../Lanes.h"
 #include "../PanGains.h"
 #include "../VoiceMath.h"
-#include "VoiceState.h"
+#include "LaneValues.h"
 #include <algorithm>
 #include <cmath>
 
@@ -229,23 +228,102 @@ template <typename T>
         s.position = voice.loopStart - 1;
 }
 
-// Steps 3, 6 and 7: the values of both sides at the read position, interpolated and, with the
-// filter, low-passed.
-template <bool filtered, bool stereo>
-[[gnu::always_inline]] inline void readFrame (Running& s, const Fixed& voice, const float* leftChannel,
-                                              const float* rightChannel, float& xLeft, float& xRight)
+// Steps 3 and 6 for one voice (Reader<1>) or four side by side (Reader<laneCount>): the frames
+// either side of the read position and the fraction of the way between them (the spot), and a
+// channel's value interpolated there. One voice clamps its frames into its region; four read only
+// positions before their regions' last frames (their runs' bounds), whose next frames follow them.
+template <int voices>
+struct Reader;
+
+template <>
+struct Reader<1>
 {
-    const int i0 = juce::jlimit (voice.firstFrame, voice.lastFrame, (int)s.position);
-    const int i1 = std::min (i0 + 1, voice.lastFrame);
-    const float f = (float)(s.position - i0);
-    xLeft = interpolate (leftChannel[i0], leftChannel[i1], f);
+    Reader (const Voice& v, const Fixed& voice)
+        : left (v.leftFrames), right (v.rightFrames), first (voice.firstFrame), last (voice.lastFrame),
+          a1 (voice.a1), a2 (voice.a2), a3 (voice.a3)
+    {
+    }
+
+    struct Spot
+    {
+        int32_t before, after;
+        float fraction;
+    };
+    [[gnu::always_inline]] Spot spotAt (double position) const
+    {
+        const int i0 = juce::jlimit (first, last, (int)position);
+        return { i0, std::min (i0 + 1, last), (float)(position - i0) };
+    }
+    [[gnu::always_inline]] float at (const float* channel, const Spot& spot) const
+    {
+        return interpolate (channel[spot.before], channel[spot.after], spot.fraction);
+    }
+
+    const float* left;
+    const float* right;
+    int32_t first, last;
+    float a1, a2, a3; // the filter's coefficients
+};
+
+template <>
+struct Reader<laneCount>
+{
+    explicit Reader (const Reader<1>* alone)
+        : a1 (floatsOf ([&] (int l) { return alone[l].a1; })),
+          a2 (floatsOf ([&] (int l) { return alone[l].a2; })),
+          a3 (floatsOf ([&] (int l) { return alone[l].a3; }))
+    {
+        for (int l = 0; l < laneCount; ++l)
+        {
+            left[l] = alone[l].left;
+            right[l] = alone[l].right;
+        }
+    }
+
+    struct Spot
+    {
+        alignas (16) int32_t before[laneCount];
+        lanes::Floats fraction;
+    };
+    [[gnu::always_inline]] Spot spotAt (FourDoubles position) const
+    {
+        Spot spot;
+        const lanes::Ints low = lanes::truncate (position.low);
+        const lanes::Ints high = lanes::truncate (position.high);
+        spot.fraction =
+            lanes::toFloats (position.low - lanes::toDoubles (low), position.high - lanes::toDoubles (high));
+        lanes::joinFirstTwo (low, high).store (spot.before);
+        return spot;
+    }
+    [[gnu::always_inline]] lanes::Floats at (const float* const* channels, const Spot& spot) const
+    {
+        lanes::Floats first, second;
+        lanes::loadPairs (channels[0] + spot.before[0], channels[1] + spot.before[1],
+                          channels[2] + spot.before[2], channels[3] + spot.before[3], first, second);
+        return interpolate (first, second, spot.fraction);
+    }
+
+    const float* left[laneCount];
+    const float* right[laneCount];
+    lanes::Floats a1, a2, a3;
+};
+
+// Steps 3, 6 and 7 for one voice or four side by side: the values of both sides at the read
+// position, interpolated and, with the filter, low-passed from the filter's states.
+template <bool filtered, bool stereo, int voices, typename F = FloatLanes<voices>>
+[[gnu::always_inline]] inline void readSides (const Reader<voices>& reader, DoubleLanes<voices> position,
+                                              F& ic1Left, F& ic2Left, F& ic1Right, F& ic2Right, F& xLeft,
+                                              F& xRight)
+{
+    const auto spot = reader.spotAt (position);
+    xLeft = reader.at (reader.left, spot);
     xRight = xLeft;
     if constexpr (stereo)
-        xRight = interpolate (rightChannel[i0], rightChannel[i1], f);
+        xRight = reader.at (reader.right, spot);
 
     if constexpr (filtered)
-        lowPassSides<stereo> (xLeft, xRight, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right, voice.a1, voice.a2,
-                              voice.a3);
+        lowPassSides<stereo> (xLeft, xRight, ic1Left, ic2Left, ic1Right, ic2Right, reader.a1, reader.a2,
+                              reader.a3);
 }
 } // namespace
 } // namespace kernel
