@@ -6,6 +6,7 @@
 
 #include "../Lanes.h"
 #include "VoiceState.h"
+#include <cmath>
 #include <type_traits>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
@@ -47,7 +48,7 @@ struct FourDoubles
     }
 };
 
-// The sign bits of four doubles, and the magnitudes of `a` with those signs.
+// The sign bits of one double or four, and the magnitudes of `a` with those signs.
 [[gnu::always_inline]] inline FourDoubles signsOf (FourDoubles a)
 {
     return { lanes::bitAnd (a.low, -0.0), lanes::bitAnd (a.high, -0.0) };
@@ -58,11 +59,23 @@ struct FourDoubles
              lanes::bitOr (lanes::andNot (-0.0, a.high), signs.high) };
 }
 
+[[gnu::always_inline]] inline double signsOf (double a)
+{
+    return std::copysign (0.0, a);
+}
+[[gnu::always_inline]] inline double withSigns (double a, double signs)
+{
+    return std::copysign (a, signs);
+}
+
 // One value per voice: a float (or double) for one voice, lanes::Floats (or FourDoubles) for four.
 template <int voices>
 using FloatLanes = std::conditional_t<voices == 1, float, lanes::Floats>;
 template <int voices>
 using DoubleLanes = std::conditional_t<voices == 1, double, FourDoubles>;
+// A truth per voice: a bool for one voice, a mask for four.
+template <int voices>
+using MaskLanes = std::conditional_t<voices == 1, bool, lanes::Floats>;
 
 // A value of each of the four voices side by side, lane l holding voice l's.
 template <typename Of>
@@ -92,6 +105,35 @@ template <int voices, typename Of>
         return of (0);
     else
         return { doublesOf (0, of), doublesOf (2, of) };
+}
+
+// A row of values, one per voice, from memory (16-byte aligned for four) and into it.
+template <int voices, typename T>
+[[gnu::always_inline]] inline auto loadRow (const T* row)
+{
+    if constexpr (voices == 1)
+        return *row;
+    else if constexpr (std::is_same_v<T, float>)
+        return lanes::Floats::load (row);
+    else
+        return FourDoubles::load (row);
+}
+[[gnu::always_inline]] inline void storeRow (float value, float* row)
+{
+    *row = value;
+}
+[[gnu::always_inline]] inline void storeRow (lanes::Floats value, float* row)
+{
+    value.store (row);
+}
+
+template <int voices, typename Of>
+[[gnu::always_inline]] inline MaskLanes<voices> maskLanesOf (Of of)
+{
+    if constexpr (voices == 1)
+        return of (0);
+    else
+        return lanes::maskOf (of (0), of (1), of (2), of (3));
 }
 
 // Hands each voice's lane of `value` to put (voice, lane's value).

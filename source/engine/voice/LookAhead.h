@@ -164,14 +164,6 @@ template <int voices, typename Of>
     else
         return doublesOf (2 * pair, of);
 }
-[[gnu::always_inline]] inline void storeRow (float value, float* row)
-{
-    *row = value;
-}
-[[gnu::always_inline]] inline void storeRow (lanes::Floats value, float* row)
-{
-    value.store (row);
-}
 // Whether every voice's pan and its target lie from -1 to 1.
 [[gnu::always_inline]] inline bool allInRange (float pan, float target)
 {

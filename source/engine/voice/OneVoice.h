@@ -1,9 +1,10 @@
 #pragma once
 
-// Rendering one voice: the full step of a frame (renderFrame), the frames at rest (renderAtRest),
-// and the run of frames that chooses between them (renderFrames), compiled for each kind of voice.
+// Rendering one voice: the full step of a frame (renderFrame), the frames at rest through the
+// sustained frames' skeleton with everything but the read position held (renderAtRest), and the run
+// of frames that chooses between them (renderFrames), compiled for each kind of voice.
 
-#include "LookAhead.h"
+#include "SustainedFrames.h"
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
@@ -11,49 +12,28 @@ namespace kernel
 {
 namespace
 {
-// Renders the frames from `frame` on while a voice at rest stays so: each is the frame the full
-// step gives, without the steps that would change nothing. Stops before a frame that leaves the
-// loop or region, enters the end fade or brings the gate's release. Returns the first frame it
-// did not render.
+// Renders the frames from `frame` on while a voice at rest stays so: the sustained frames' skeleton
+// with gain, pan gains and increment held. Stops before a frame that leaves the loop or region,
+// enters the end fade or brings the gate's release. Returns the first frame it did not render.
 template <bool looping, bool filtered, bool stereo>
 [[gnu::always_inline]] inline int
 renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const SpanConstants& k,
               const Reader<1>& reader, float* __restrict left, float* __restrict right, int frame, int frames)
 {
-    const int first = frame;
-    const int last = s.lastBeforeGate (frame, frames);
-    const float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
-    const double fadeFrom = std::abs (s.increment) * k.fadeFrames * (1.0 + 1.0e-9);
-
     // At rest the increment stands, and with it a loop's fold-free part.
-    const double low = looping ? foldFreeLow (s, voice) : voice.start;
-    const double high = looping ? foldFreeHigh (s, voice) : voice.end;
-
-    for (; frame < last; ++frame)
-    {
-        if (!(low <= s.position && s.position < high))
-            break;
-        if constexpr (!looping)
-        {
-            const double remaining =
-                s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
-            if (remaining < fadeFrom)
-                break;
-        }
-
-        float xLeft, xRight;
-        readSides<filtered, stereo> (reader, s.position, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right, xLeft,
-                                     xRight);
-        left[frame] += panned (xLeft, amplitude, s.leftGain);
-        right[frame] += panned (xRight, amplitude, s.rightGain);
-
-        s.position += s.increment;
-        if constexpr (looping)
-            reenterLoop (s, voice);
-    }
-
-    s.countFrames (frame - first);
-    return frame;
+    const HeldAmplitude<1> amplitude{ silenced (pad.silent, 1.0f * s.gain * s.envelopeLevel) };
+    const HeldPanGains<1> panGains{ s.leftGain, s.rightGain };
+    const HeldIncrement<1> increment{ s.increment };
+    const int to = s.lastBeforeGate (frame, frames);
+    if constexpr (looping)
+        return renderSustained<filtered, stereo> (
+            &s, &voice, reader, FoldFree<1>{ foldFreeLow (s, voice), foldFreeHigh (s, voice) }, amplitude,
+            panGains, increment, left, right, frame, to);
+    else
+        return renderSustained<filtered, stereo> (
+            &s, &voice, reader,
+            BeforeFade{ voice.start, voice.end, s.increment, fadeFrom (s.increment, k.fadeFrames) },
+            amplitude, panGains, increment, left, right, frame, to);
 }
 
 // One frame of a voice, its sound added into `left` and `right`. A bending voice takes its pan and
@@ -81,8 +61,8 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     stepEnvelope (s, pad, k.rate);
 
     float xLeft, xRight;
-    readSides<filtered, stereo> (reader, s.position, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right, xLeft,
-                                 xRight);
+    readSides<filtered, stereo, false> (reader, s.position, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right,
+                                        xLeft, xRight);
 
     s.gain = smoothed (s.gain, pad.targetGain, k.smoothingF);
     if constexpr (bent)
@@ -101,16 +81,13 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     float fade = 1.0f;
     if constexpr (!looping)
     {
-        const double remaining = s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
-        const double speed = std::abs (s.increment);
+        const double remaining = framesToEdge (s.position, s.increment, voice.start, voice.end);
         // Far from the edge the ratio is clearly above 1: skip the two divisions.
-        if (remaining < speed * k.fadeFrames * (1.0 + 1.0e-9))
-            fade = (float)juce::jlimit (0.0, 1.0, remaining / speed / k.fadeFrames);
+        if (remaining < fadeFrom (s.increment, k.fadeFrames))
+            fade = (float)juce::jlimit (0.0, 1.0, remaining / std::abs (s.increment) / k.fadeFrames);
     }
 
-    float amplitude = fade * s.gain * s.envelopeLevel;
-    if (pad.silent)
-        amplitude = 0.0f;
+    float amplitude = silenced (pad.silent, fade * s.gain * s.envelopeLevel);
 
     // A choked voice falls linearly to silence over the fade's frames, from its first, and then ends.
     if (s.chokeFrames > 0)
@@ -123,7 +100,7 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     left += panned (xLeft, amplitude, s.leftGain);
     right += panned (xRight, amplitude, s.rightGain);
 
-    advance (s.position, s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
+    advance (s.position, s.increment, withSigns (ahead.target, s.increment), k.smoothing);
     // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
     if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
         ++s.samplesPlayed;

@@ -1,11 +1,13 @@
 #pragma once
 
 // The steps of one frame of a voice, each written once: the loop's fold, the envelope, the bend's
-// exponential, interpolation, the low-pass filter on both sides, the one-pole smoothing, the panned
-// sound, the increment's step and the read position's move, the pitch ratio and the re-entry at the
-// region's edge. The arithmetic templates take float or double for one voice and
-// lanes::Floats or lanes::Doubles for four side by side; their operators round each lane as the
-// scalar operation does, so both give the same bits.
+// exponential, the reader (the frames either side of the read position, interpolated, and the
+// low-pass filter on both sides), the one-pole smoothing, the end fade and silencing, the panned
+// sound and where it goes, the increment's step and the read position's move, the pitch ratio and
+// the re-entry at the region's edge. The templates take float or double for one voice and
+// lanes::Floats or FourDoubles for four side by side (LaneValues.h); their operators round each
+// lane as the scalar operation does, so both give the same bits. The full step (renderFrame) and
+// the sustained frames' skeleton (SustainedFrames.h) are both made of these pieces.
 
 #include "../PanGains.h"
 #include "../VoiceMath.h"
@@ -189,11 +191,45 @@ template <typename T>
     return value + (target - value) * factor;
 }
 
+// Step 9 for a one-shot: the frames left before the edge of the region it moves towards, and the
+// number of them below which it fades out (the margin keeps rounding from fading a frame too early).
+[[gnu::always_inline]] inline double framesToEdge (double position, double increment, double start,
+                                                   double end)
+{
+    return increment > 0.0 ? end - position : position - start + 1.0;
+}
+[[gnu::always_inline]] inline double fadeFrom (double increment, double fadeFrames)
+{
+    return std::abs (increment) * fadeFrames * (1.0 + 1.0e-9);
+}
+
+// Step 10's last part: a muted voice, or one that solo leaves out, sounds at amplitude 0. `silent`
+// is a bool for one voice and a mask for four side by side.
+[[gnu::always_inline]] inline float silenced (bool silent, float amplitude)
+{
+    return silent ? 0.0f : amplitude;
+}
+[[gnu::always_inline]] inline lanes::Floats silenced (lanes::Floats silent, lanes::Floats amplitude)
+{
+    return lanes::andNot (silent, amplitude);
+}
+
 // Step 11: a side's sound at the frame's amplitude and that side's pan gain.
 template <typename T>
 [[gnu::always_inline]] inline T panned (T x, T amplitude, T gain)
 {
     return x * amplitude * gain;
+}
+
+// A frame's sound into its place: one voice adds it into frame n's sum; four side by side write
+// row n of their rows, lane l holding voice l's sound.
+[[gnu::always_inline]] inline void mixInto (float* sums, int n, float x)
+{
+    sums[n] += x;
+}
+[[gnu::always_inline]] inline void mixInto (float (*rows)[laneCount], int n, lanes::Floats x)
+{
+    x.store (rows[n]);
 }
 
 // Steps 12 and 13: the increment one smoothing step towards its target (which carries the increment's
@@ -230,8 +266,10 @@ template <typename T>
 
 // Steps 3 and 6 for one voice (Reader<1>) or four side by side (Reader<laneCount>): the frames
 // either side of the read position and the fraction of the way between them (the spot), and a
-// channel's value interpolated there. One voice clamps its frames into its region; four read only
-// positions before their regions' last frames (their runs' bounds), whose next frames follow them.
+// channel's value interpolated there. One voice limits its frames to its region, which a position
+// known to lie inside it (inRegion: a sustained frame's) does not need; four read only positions
+// inside their regions and before their last frames (their runs' bounds), whose next frames follow
+// them.
 template <int voices>
 struct Reader;
 
@@ -249,9 +287,11 @@ struct Reader<1>
         int32_t before, after;
         float fraction;
     };
+    template <bool inRegion>
     [[gnu::always_inline]] Spot spotAt (double position) const
     {
-        const int i0 = juce::jlimit (first, last, (int)position);
+        // Inside the region, the integer part needs no limits.
+        const int i0 = inRegion ? (int)position : juce::jlimit (first, last, (int)position);
         return { i0, std::min (i0 + 1, last), (float)(position - i0) };
     }
     [[gnu::always_inline]] float at (const float* channel, const Spot& spot) const
@@ -285,8 +325,10 @@ struct Reader<laneCount>
         alignas (16) int32_t before[laneCount];
         lanes::Floats fraction;
     };
+    template <bool inRegion>
     [[gnu::always_inline]] Spot spotAt (FourDoubles position) const
     {
+        static_assert (inRegion, "lanes read only inside their regions, before their last frames");
         Spot spot;
         const lanes::Ints low = lanes::truncate (position.low);
         const lanes::Ints high = lanes::truncate (position.high);
@@ -310,12 +352,12 @@ struct Reader<laneCount>
 
 // Steps 3, 6 and 7 for one voice or four side by side: the values of both sides at the read
 // position, interpolated and, with the filter, low-passed from the filter's states.
-template <bool filtered, bool stereo, int voices, typename F = FloatLanes<voices>>
+template <bool filtered, bool stereo, bool inRegion, int voices, typename F = FloatLanes<voices>>
 [[gnu::always_inline]] inline void readSides (const Reader<voices>& reader, DoubleLanes<voices> position,
                                               F& ic1Left, F& ic2Left, F& ic1Right, F& ic2Right, F& xLeft,
                                               F& xRight)
 {
-    const auto spot = reader.spotAt (position);
+    const auto spot = reader.template spotAt<inRegion> (position);
     xLeft = reader.at (reader.left, spot);
     xRight = xLeft;
     if constexpr (stereo)
