@@ -4,10 +4,11 @@
 //     renderVoices              voice/Mixing.h: groups the sounding voices and adds their sounds in
 //                               voice order (the reasons are written there)
 //       renderFrames<kind>      voice/OneVoice.h: one voice, frame by frame; per frame either
-//         renderFrame           the full step of the frame, or
-//         renderAtRest          the sustained frames of a voice at rest
+//         renderFrame           the full step of the frame, or the sustained frames of
+//         renderAtRest          a voice at rest, or
+//         renderBending         a bending loop
 //       renderLanes<kind>       voice/FourVoices.h: four bending loops of one kind side by side:
-//         renderLaneFrames      the sustained frames in lanes while every one may take them,
+//         renderBending         the sustained frames in lanes while every one may take them,
 //         renderFrame           else frame by frame, voice by voice
 //     bends and pans ahead      voice/LookAhead.h: bend targets and pan gains of the next frames
 //
@@ -15,9 +16,9 @@
 // - the full step, renderFrame: every step of the frame, for one voice;
 // - the sustained frames, renderSustained (voice/SustainedFrames.h): one skeleton for one voice or
 //   four in lanes, whose frames hold the sustain level and fold nothing, so that they leave out the
-//   envelope, the fold and (at rest) the smoothing. What differs between one voice at rest and four
-//   bending voices (held or smoothed gain, held or looked-ahead pan gains and increment, the
-//   one-shot's fade bound) are compile-time policies.
+//   envelope, the fold and (at rest) the smoothing. What differs between a voice at rest and
+//   bending loops, one or four (held or smoothed gain, held or looked-ahead pan gains and increment,
+//   the one-shot's fade bound), are compile-time policies.
 // Both are made of the same steps (voice/Step.h: the reader, the filter, the smoothing, the panned
 // sound, the increment's step), templates on float and double for one voice and on the lane types
 // (Lanes.h, voice/LaneValues.h) for four. Which frames may leave what out: voice/SkipRule.h. State

@@ -2,8 +2,8 @@
 
 // Rendering four bending, looping voices of one kind side by side in lanes: while every one plays
 // at its sustain level inside the part of its loop where nothing folds, through the sustained
-// frames' skeleton on lanes (renderLaneFrames), else frame by frame through renderFrame, each voice
-// as it would alone.
+// frames' skeleton on lanes (renderBending), else frame by frame through renderFrame, each voice as
+// it would alone.
 
 #include "OneVoice.h"
 
@@ -13,47 +13,8 @@ namespace kernel
 {
 namespace
 {
-// Renders frames `from` on of a block of bending, looping voices in lanes, while every voice plays
-// on at its sustain level inside the part of its region where its frame folds nothing, and its gate
-// stays open: the sustained frames' skeleton with the gain smoothed and the pan gains and the
-// increment's targets from the look-ahead. Stops before `to` or the first frame where any of them
-// would do more; returns the first frame it did not render. Frame n's sounds go to row n of `left`
-// and `right`, a lane per voice.
-template <bool filtered, bool stereo>
-int renderLaneFrames (Running* s, const Fixed* voice, const SpanSettings* const* pads, const SpanConstants& k,
-                      const LaneFrames& ahead, const Reader<laneCount>& reader, int from, int to,
-                      float (*left)[laneCount], float (*right)[laneCount])
-{
-    int last = to;
-    for (int l = 0; l < laneCount; ++l)
-    {
-        if (!s[l].active || !holdsSustain (s[l]) || !(s[l].increment > 0.0 || s[l].increment < 0.0))
-            return from;
-        last = s[l].lastBeforeGate (from, last);
-    }
-
-    // Where the read position may be for the frame to fold nothing. The region's last frame, whose
-    // following frame is itself, is left to renderFrame, so that the two frames interpolated here
-    // always lie side by side.
-    const FoldFree<laneCount> bounds{
-        doubleLanesOf<laneCount> ([&] (int l) { return foldFreeLow (s[l], voice[l]); }),
-        doubleLanesOf<laneCount> (
-            [&] (int l) { return std::min (foldFreeHigh (s[l], voice[l]), (double)voice[l].lastFrame); })
-    };
-    const SmoothedAmplitude<laneCount> amplitude{
-        floatsOf ([&] (int l) { return s[l].gain; }), floatsOf ([&] (int l) { return pads[l]->targetGain; }),
-        k.smoothingF, floatsOf ([&] (int l) { return pads[l]->sustain; }),
-        maskLanesOf<laneCount> ([&] (int l) { return pads[l]->silent; })
-    };
-    const FourDoubles increment = doubleLanesOf<laneCount> ([&] (int l) { return s[l].increment; });
-    return renderSustained<filtered, stereo> (
-        s, voice, reader, bounds, amplitude, PanGainsAhead<laneCount>{ &ahead },
-        IncrementAhead<laneCount>{ increment, signsOf (increment), k.smoothing, &ahead }, left, right, from,
-        last);
-}
-
 // Renders `frames` frames of four bending, looping voices of one kind side by side: in lanes
-// while renderLaneFrames can, and any other frame voice by voice through renderFrame. Each voice's
+// while renderBending can, and any other frame voice by voice through renderFrame. Each voice's
 // sounds go to its own `lefts` and `rights`, every frame written (frames after it ends get 0, up to a
 // whole number of fours).
 template <bool filtered, bool stereo>
@@ -79,8 +40,8 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
 
         for (int next = 0; next < count;)
         {
-            next = renderLaneFrames<filtered, stereo> (s, voice, pads, k, ahead, together, next, count,
-                                                       left + frame, right + frame);
+            next = renderBending<filtered, stereo> (s, voice, pads, k, ahead, together, next, count,
+                                                    left + frame, right + frame);
             if (next == count)
                 break;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Rendering one voice: the full step of a frame (renderFrame), the frames at rest through the
-// sustained frames' skeleton with everything but the read position held (renderAtRest), and the run
-// of frames that chooses between them (renderFrames), compiled for each kind of voice.
+// Rendering one voice: the full step of a frame (renderFrame), and the run of frames that chooses
+// between it and the sustained frames (renderAtRest, renderBending: SustainedFrames.h), compiled for
+// each kind of voice.
 
 #include "SustainedFrames.h"
 
@@ -12,30 +12,6 @@ namespace kernel
 {
 namespace
 {
-// Renders the frames from `frame` on while a voice at rest stays so: the sustained frames' skeleton
-// with gain, pan gains and increment held. Stops before a frame that leaves the loop or region,
-// enters the end fade or brings the gate's release. Returns the first frame it did not render.
-template <bool looping, bool filtered, bool stereo>
-[[gnu::always_inline]] inline int
-renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const SpanConstants& k,
-              const Reader<1>& reader, float* __restrict left, float* __restrict right, int frame, int frames)
-{
-    // At rest the increment stands, and with it a loop's fold-free part.
-    const HeldAmplitude<1> amplitude{ silenced (pad.silent, 1.0f * s.gain * s.envelopeLevel) };
-    const HeldPanGains<1> panGains{ s.leftGain, s.rightGain };
-    const HeldIncrement<1> increment{ s.increment };
-    const int to = s.lastBeforeGate (frame, frames);
-    if constexpr (looping)
-        return renderSustained<filtered, stereo> (
-            &s, &voice, reader, FoldFree<1>{ foldFreeLow (s, voice), foldFreeHigh (s, voice) }, amplitude,
-            panGains, increment, left, right, frame, to);
-    else
-        return renderSustained<filtered, stereo> (
-            &s, &voice, reader,
-            BeforeFade{ voice.start, voice.end, s.increment, fadeFrom (s.increment, k.fadeFrames) },
-            amplitude, panGains, increment, left, right, frame, to);
-}
-
 // One frame of a voice, its sound added into `left` and `right`. A bending voice takes its pan and
 // gains from `ahead`; every voice moves its increment towards the target there. Returns
 // false, adding nothing, when a one-shot has left its region and so ends.
@@ -136,15 +112,25 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
 
     if constexpr (bent)
     {
-        // A bending voice works out its next frames' targets, pans and gains ahead, a run at a time.
-        for (int frame = 0; frame < frames && s.active;)
+        // A bending voice works out its next frames' targets, pans and gains ahead, a run at a time;
+        // a looping one renders its sustained frames through renderBending, as four do in lanes.
+        for (int frame = 0; frame < frames && s.active; frame += bentAhead)
         {
             const int count = std::min (bentAhead, frames - frame);
             prepareFramesAhead (&s, &voice, &padOfVoice, k, count, gainsOfFour, ahead);
             // A one-shot that leaves its region ends, and so stops the run.
-            for (int next = 0; next < count && s.active; ++next, ++frame)
+            for (int next = 0; next < count && s.active; ++next)
+            {
+                if constexpr (looping)
+                {
+                    next = renderBending<filtered, stereo> (&s, &voice, &padOfVoice, k, ahead, reader, next,
+                                                            count, left + frame, right + frame);
+                    if (next == count)
+                        break;
+                }
                 renderFrame<looping, filtered, stereo, true> (s, voice, pad, k, reader, ahead.frame (next, 0),
-                                                              left[frame], right[frame]);
+                                                              left[frame + next], right[frame + next]);
+            }
         }
     }
     else

@@ -9,8 +9,8 @@
 // - the amplitude: HeldAmplitude at rest, SmoothedAmplitude while the gain moves;
 // - the pan gains: HeldPanGains at rest, PanGainsAhead from the look-ahead;
 // - the increment: HeldIncrement at rest, IncrementAhead towards the look-ahead's targets.
-// A voice at rest (renderAtRest) holds all three; bending voices in lanes (renderLaneFrames) follow
-// the look-ahead.
+// A voice at rest (renderAtRest) holds all three; bending loops, one alone or four side by side in
+// lanes (renderBending), follow the look-ahead.
 
 #include "LookAhead.h"
 
@@ -226,6 +226,71 @@ renderSustained (Running* s, const Fixed* voice, const Reader<voices>& reader, B
             reenterLoop (s[l], voice[l]);
     }
     return n;
+}
+
+// Renders the frames from `frame` on while a voice at rest stays so: the sustained frames' skeleton
+// with gain, pan gains and increment held. Stops before a frame that leaves the loop or region,
+// enters the end fade or brings the gate's release. Returns the first frame it did not render.
+template <bool looping, bool filtered, bool stereo>
+[[gnu::always_inline]] inline int
+renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const SpanConstants& k,
+              const Reader<1>& reader, float* __restrict left, float* __restrict right, int frame, int frames)
+{
+    // At rest the increment stands, and with it a loop's fold-free part.
+    const HeldAmplitude<1> amplitude{ silenced (pad.silent, 1.0f * s.gain * s.envelopeLevel) };
+    const HeldPanGains<1> panGains{ s.leftGain, s.rightGain };
+    const HeldIncrement<1> increment{ s.increment };
+    const int to = s.lastBeforeGate (frame, frames);
+    if constexpr (looping)
+        return renderSustained<filtered, stereo> (
+            &s, &voice, reader, FoldFree<1>{ foldFreeLow (s, voice), foldFreeHigh (s, voice) }, amplitude,
+            panGains, increment, left, right, frame, to);
+    else
+        return renderSustained<filtered, stereo> (
+            &s, &voice, reader,
+            BeforeFade{ voice.start, voice.end, s.increment, fadeFrom (s.increment, k.fadeFrames) },
+            amplitude, panGains, increment, left, right, frame, to);
+}
+
+// Renders frames `from` on of bending, looping voices (one, or four side by side in lanes) while
+// every one plays on at its sustain level inside the part of its region where its frame folds
+// nothing, and its gate stays open: the skeleton with the gain smoothed and the pan gains and the
+// increment's targets from the look-ahead. Stops before `to` or the first frame where any of them
+// would do more; returns the first frame it did not render. Frame n's sounds go to `left` and
+// `right` at n (mixInto).
+template <bool filtered, bool stereo, int voices, typename Sums>
+int renderBending (Running* s, const Fixed* voice, const SpanSettings* const* pads, const SpanConstants& k,
+                   const FramesAhead<voices>& ahead, const Reader<voices>& reader, int from, int to,
+                   Sums left, Sums right)
+{
+    int last = to;
+    for (int l = 0; l < voices; ++l)
+    {
+        // A run of an increment of 0 would not know which part of the loop folds nothing.
+        if (!s[l].active || !holdsSustain (s[l]) || !(s[l].increment > 0.0 || s[l].increment < 0.0))
+            return from;
+        last = s[l].lastBeforeGate (from, last);
+    }
+
+    // Where the read position may be for the frame to fold nothing. The region's last frame, whose
+    // following frame is itself, is left to renderFrame, so that the two frames interpolated in
+    // lanes always lie side by side.
+    const FoldFree<voices> bounds{
+        doubleLanesOf<voices> ([&] (int l) { return foldFreeLow (s[l], voice[l]); }),
+        doubleLanesOf<voices> (
+            [&] (int l) { return std::min (foldFreeHigh (s[l], voice[l]), (double)voice[l].lastFrame); })
+    };
+    const SmoothedAmplitude<voices> amplitude{
+        floatLanesOf<voices> ([&] (int l) { return s[l].gain; }),
+        floatLanesOf<voices> ([&] (int l) { return pads[l]->targetGain; }), k.smoothingF,
+        floatLanesOf<voices> ([&] (int l) { return pads[l]->sustain; }),
+        maskLanesOf<voices> ([&] (int l) { return pads[l]->silent; })
+    };
+    const DoubleLanes<voices> increment = doubleLanesOf<voices> ([&] (int l) { return s[l].increment; });
+    return renderSustained<filtered, stereo> (
+        s, voice, reader, bounds, amplitude, PanGainsAhead<voices>{ &ahead },
+        IncrementAhead<voices>{ increment, signsOf (increment), k.smoothing, &ahead }, left, right, from,
+        last);
 }
 } // namespace
 } // namespace kernel
