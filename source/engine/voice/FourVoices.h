@@ -25,8 +25,8 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
                              Running (*stored[3]) };
     const Fixed voice[laneCount] = { Fixed (*stored[0]), Fixed (*stored[1]), Fixed (*stored[2]),
                                      Fixed (*stored[3]) };
-    const Reader<1> alone[laneCount] = { Reader<1> (*stored[0], voice[0]), Reader<1> (*stored[1], voice[1]),
-                                         Reader<1> (*stored[2], voice[2]), Reader<1> (*stored[3], voice[3]) };
+    const Reader<1> alone[laneCount] = { Reader<1> (*stored[0]), Reader<1> (*stored[1]),
+                                         Reader<1> (*stored[2]), Reader<1> (*stored[3]) };
     const Reader<laneCount> together (alone);
 
     LaneFrames ahead;

@@ -20,8 +20,7 @@ template <bool looping, bool filtered, bool stereo, bool bent>
                                                 const SpanConstants& k, const Reader<1>& reader,
                                                 const BentFrame& ahead, float& left, float& right)
 {
-    if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
-        s.releaseRequested = true;
+    s.stepGate();
 
     if constexpr (!looping)
     {
@@ -77,9 +76,7 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     right += panned (xRight, amplitude, s.rightGain);
 
     advance (s.position, s.increment, withSigns (ahead.target, s.increment), k.smoothing);
-    // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
-    if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
-        ++s.samplesPlayed;
+    s.countFrame();
 
     if constexpr (looping)
         reenterLoop (s, voice);
@@ -95,7 +92,7 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
 {
     Running s (stored);
     const Fixed voice (stored);
-    const Reader<1> reader (stored, voice);
+    const Reader<1> reader (stored);
 
     // Without bend the ratio, and so the increment's target, stays put for the whole span.
     BentFrame now{ 0.0 };

@@ -276,9 +276,9 @@ struct Reader;
 template <>
 struct Reader<1>
 {
-    Reader (const Voice& v, const Fixed& voice)
-        : left (v.leftFrames), right (v.rightFrames), first (voice.firstFrame), last (voice.lastFrame),
-          a1 (voice.a1), a2 (voice.a2), a3 (voice.a3)
+    explicit Reader (const Voice& v)
+        : left (v.leftFrames), right (v.rightFrames), first (v.start), last (v.end - 1), a1 (v.a1), a2 (v.a2),
+          a3 (v.a3)
     {
     }
 

@@ -277,8 +277,8 @@ int renderBending (Running* s, const Fixed* voice, const SpanSettings* const* pa
     // lanes always lie side by side.
     const FoldFree<voices> bounds{
         doubleLanesOf<voices> ([&] (int l) { return foldFreeLow (s[l], voice[l]); }),
-        doubleLanesOf<voices> (
-            [&] (int l) { return std::min (foldFreeHigh (s[l], voice[l]), (double)voice[l].lastFrame); })
+        doubleLanesOf<voices> ([&] (int l)
+                               { return std::min (foldFreeHigh (s[l], voice[l]), voice[l].end - 1.0); })
     };
     const SmoothedAmplitude<voices> amplitude{
         floatLanesOf<voices> ([&] (int l) { return s[l].gain; }),
