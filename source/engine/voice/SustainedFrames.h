@@ -10,7 +10,8 @@
 // - the pan gains: HeldPanGains at rest, PanGainsAhead from the look-ahead;
 // - the increment: HeldIncrement at rest, IncrementAhead towards the look-ahead's targets.
 // A voice at rest (renderAtRest) holds all three; bending loops, one alone or four side by side in
-// lanes (renderBending), follow the look-ahead.
+// lanes (renderBending), follow the look-ahead. Each policy is a type, so every use compiles to a
+// loop of its own with no branch on what it does not need.
 
 #include "LookAhead.h"
 
@@ -236,11 +237,12 @@ template <bool looping, bool filtered, bool stereo>
 renderAtRest (Running& s, const Fixed& voice, const SpanSettings& pad, const SpanConstants& k,
               const Reader<1>& reader, float* __restrict left, float* __restrict right, int frame, int frames)
 {
-    // At rest the increment stands, and with it a loop's fold-free part.
+    // The full step's amplitude, fade x gain x level, with no fade this side of the fade's bound.
     const HeldAmplitude<1> amplitude{ silenced (pad.silent, 1.0f * s.gain * s.envelopeLevel) };
     const HeldPanGains<1> panGains{ s.leftGain, s.rightGain };
     const HeldIncrement<1> increment{ s.increment };
     const int to = s.lastBeforeGate (frame, frames);
+    // At rest the increment stands, and with it a loop's fold-free part and a one-shot's fade bound.
     if constexpr (looping)
         return renderSustained<filtered, stereo> (
             &s, &voice, reader, FoldFree<1>{ foldFreeLow (s, voice), foldFreeHigh (s, voice) }, amplitude,
