@@ -4,14 +4,26 @@
 //     renderVoices              voice/Mixing.h: groups the sounding voices and adds their sounds in
 //                               voice order (the reasons are written there)
 //       renderFrames<kind>      voice/OneVoice.h: one voice, frame by frame; per frame either
-//         renderFrame           the full step of the frame (voice/Step.h), or
-//         renderSettled         the frames of a settled voice, which skip what changes nothing
-//                               (voice/SkipRule.h): at rest, or with its envelope moving
-//       renderLanes<kind>       voice/FourVoices.h: four bending loops of one kind side by side,
-//         renderLaneFrames      in lanes (Lanes.h) while every one is at rest inside its loop,
+//         renderFrame           the full step of the frame, or the sustained frames of
+//         renderSettled         a settled voice (at rest, or with its envelope moving), or
+//         renderBending         a bending loop
+//       renderLanes<kind>       voice/FourVoices.h: four bending loops of one kind side by side:
+//         renderBending         the sustained frames in lanes while every one may take them,
 //         renderFrame           else frame by frame, voice by voice
 //     bends and pans ahead      voice/LookAhead.h: bend targets and pan gains of the next frames
-//   State loaded and stored:    voice/VoiceState.h
+//
+// There are two ways to render a frame, each written once:
+// - the full step, renderFrame: every step of the frame, for one voice;
+// - the sustained frames, renderSustained (voice/SustainedFrames.h): one skeleton for one voice or
+//   four in lanes, whose frames fold nothing, so that they leave out the fold, the gate and the
+//   smoothing that would change nothing, and the envelope at the sustain level. What differs
+//   between a settled voice and bending loops, one or four (held, enveloped or smoothed amplitude,
+//   held or looked-ahead pan gains and increment, the one-shot's fade bound), are compile-time
+//   policies.
+// Both are made of the same steps (voice/Step.h: the reader, the filter, the smoothing, the panned
+// sound, the increment's step), templates on float and double for one voice and on the lane types
+// (Lanes.h, voice/LaneValues.h) for four. Which frames may leave what out: voice/SkipRule.h. State
+// loaded and stored: voice/VoiceState.h.
 //
 // The rule every path keeps: each frame gives the bits the plain full step of that frame gives,
 // voice by voice in voice order. A path may leave out work only when that work would change

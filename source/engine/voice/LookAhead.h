@@ -8,7 +8,6 @@
 #include "../PitchRatio.h"
 #include "SkipRule.h"
 #include <limits>
-#include <type_traits>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
@@ -64,18 +63,6 @@ struct BentFrame
     double target;
     float pan = 0.0f, leftGain = 0.0f, rightGain = 0.0f;
 };
-
-// A value of each of the four voices side by side, lane l holding voice l's.
-template <typename Of>
-[[gnu::always_inline]] inline lanes::Floats floatsOf (Of of)
-{
-    return lanes::Floats::of (of (0), of (1), of (2), of (3));
-}
-template <typename Of>
-[[gnu::always_inline]] inline lanes::Doubles doublesOf (int first, Of of)
-{
-    return lanes::Doubles::of (of (first), of (first + 1));
-}
 
 // bendsAhead for four voices side by side, into their lanes of `bends`. While every voice's bend
 // time stands and its frame count is far from saturating, a voice recomputes its exponential only
@@ -168,33 +155,14 @@ struct FramesAhead
 using BentFrames = FramesAhead<1>;
 using LaneFrames = FramesAhead<laneCount>;
 
-// One value per voice: a float for one voice, lanes::Floats for four.
-template <int voices>
-using FloatLanes = std::conditional_t<voices == 1, float, lanes::Floats>;
-template <int voices, typename Of>
-[[gnu::always_inline]] inline FloatLanes<voices> floatLanesOf (Of of)
-{
-    if constexpr (voices == 1)
-        return of (0);
-    else
-        return floatsOf (of);
-}
 // The voices of lanes::Doubles `pair` of a row: one voice in both lanes, or voices 2 pair and 2 pair + 1.
 template <int voices, typename Of>
-[[gnu::always_inline]] inline lanes::Doubles doubleLanesOf (int pair, Of of)
+[[gnu::always_inline]] inline lanes::Doubles doublePairOf (int pair, Of of)
 {
     if constexpr (voices == 1)
         return lanes::Doubles (of (0));
     else
         return doublesOf (2 * pair, of);
-}
-[[gnu::always_inline]] inline void storeRow (float value, float* row)
-{
-    *row = value;
-}
-[[gnu::always_inline]] inline void storeRow (lanes::Floats value, float* row)
-{
-    value.store (row);
 }
 // Whether every voice's pan and its target lie from -1 to 1.
 [[gnu::always_inline]] inline bool allInRange (float pan, float target)
@@ -281,8 +249,8 @@ prepareFramesAhead (Running* s, const Fixed* voice, const SpanSettings* const* p
     pitchratio::Exp2Lanes exp2Lanes[pairs];
     for (int p = 0; p < pairs; ++p)
     {
-        semitones[p] = doubleLanesOf<voices> (p, [&] (int l) { return pads[l]->semitones; });
-        rateRatios[p] = doubleLanesOf<voices> (p, [&] (int l) { return voice[l].rateRatio; });
+        semitones[p] = doublePairOf<voices> (p, [&] (int l) { return pads[l]->semitones; });
+        rateRatios[p] = doublePairOf<voices> (p, [&] (int l) { return voice[l].rateRatio; });
     }
     for (int j = 0; j < values; j += 2 * pairs)
         for (int p = 0; p < pairs; ++p)

@@ -1,10 +1,10 @@
 #pragma once
 
-// Rendering one voice: the full step of a frame (renderFrame), the frames of a settled voice
-// (renderSettled), and the run of frames that chooses between them (renderFrames), compiled for
+// Rendering one voice: the full step of a frame (renderFrame), and the run of frames that chooses
+// between it and the sustained frames (renderSettled, renderBending: SustainedFrames.h), compiled for
 // each kind of voice.
 
-#include "LookAhead.h"
+#include "SustainedFrames.h"
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
@@ -12,75 +12,15 @@ namespace kernel
 {
 namespace
 {
-// Renders the frames from `frame` on while a settled voice stays so: each is the frame the full
-// step gives, without the steps that would change nothing. With `envelopeMoves` the envelope takes
-// its step on every frame, and the run ends after the frame that reaches the sustain level or ends
-// the voice; without it the voice is at rest and the amplitude stands. Stops before a frame that
-// leaves the loop or region, enters the end fade or brings the gate's release. Returns the first
-// frame it did not render.
-template <bool looping, bool filtered, bool stereo, bool envelopeMoves>
-[[gnu::always_inline]] inline int renderSettled (Running& s, const Fixed& voice, const SpanSettings& pad,
-                                                 const SpanConstants& k, const float* leftChannel,
-                                                 const float* rightChannel, float* __restrict left,
-                                                 float* __restrict right, int frame, int frames)
-{
-    const int first = frame;
-    const int last = s.lastBeforeGate (frame, frames);
-    const double fadeFrom = std::abs (s.increment) * k.fadeFrames * (1.0 + 1.0e-9);
-    float amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
-
-    // Settled, the increment stands, and with it a loop's fold-free part.
-    const double low = looping ? foldFreeLow (s, voice) : voice.start;
-    const double high = looping ? foldFreeHigh (s, voice) : voice.end;
-
-    for (; frame < last; ++frame)
-    {
-        if (!(low <= s.position && s.position < high))
-            break;
-        if constexpr (!looping)
-        {
-            const double remaining =
-                s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
-            if (remaining < fadeFrom)
-                break;
-        }
-
-        if constexpr (envelopeMoves)
-        {
-            stepEnvelope (s, pad, k.rate);
-            amplitude = pad.silent ? 0.0f : 1.0f * s.gain * s.envelopeLevel;
-        }
-        float xLeft, xRight;
-        readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
-        left[frame] += panned (xLeft, amplitude, s.leftGain);
-        right[frame] += panned (xRight, amplitude, s.rightGain);
-
-        s.position += s.increment;
-        if constexpr (looping)
-            reenterLoop (s, voice);
-        if constexpr (envelopeMoves)
-            if (!s.active || s.envelopeStage == 2)
-            {
-                ++frame;
-                break;
-            }
-    }
-
-    s.countFrames (frame - first);
-    return frame;
-}
-
 // One frame of a voice, its sound added into `left` and `right`. A bending voice takes its pan and
 // gains from `ahead`; every voice moves its increment towards the target there. Returns
 // false, adding nothing, when a one-shot has left its region and so ends.
 template <bool looping, bool filtered, bool stereo, bool bent>
 [[gnu::always_inline]] inline bool renderFrame (Running& s, const Fixed& voice, const SpanSettings& pad,
-                                                const SpanConstants& k, const float* leftChannel,
-                                                const float* rightChannel, const BentFrame& ahead,
-                                                float& left, float& right)
+                                                const SpanConstants& k, const Reader<1>& reader,
+                                                const BentFrame& ahead, float& left, float& right)
 {
-    if (s.gateCountdown >= 0 && s.gateCountdown-- <= 1)
-        s.releaseRequested = true;
+    s.stepGate();
 
     if constexpr (!looping)
     {
@@ -96,7 +36,8 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     stepEnvelope (s, pad, k.rate);
 
     float xLeft, xRight;
-    readFrame<filtered, stereo> (s, voice, leftChannel, rightChannel, xLeft, xRight);
+    readSides<filtered, stereo, false> (reader, s.position, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right,
+                                        xLeft, xRight);
 
     s.gain = smoothed (s.gain, pad.targetGain, k.smoothingF);
     if constexpr (bent)
@@ -115,16 +56,13 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     float fade = 1.0f;
     if constexpr (!looping)
     {
-        const double remaining = s.increment > 0.0 ? voice.end - s.position : s.position - voice.start + 1.0;
-        const double speed = std::abs (s.increment);
+        const double remaining = framesToEdge (s.position, s.increment, voice.start, voice.end);
         // Far from the edge the ratio is clearly above 1: skip the two divisions.
-        if (remaining < speed * k.fadeFrames * (1.0 + 1.0e-9))
-            fade = (float)juce::jlimit (0.0, 1.0, remaining / speed / k.fadeFrames);
+        if (remaining < fadeFrom (s.increment, k.fadeFrames))
+            fade = (float)juce::jlimit (0.0, 1.0, remaining / std::abs (s.increment) / k.fadeFrames);
     }
 
-    float amplitude = fade * s.gain * s.envelopeLevel;
-    if (pad.silent)
-        amplitude = 0.0f;
+    float amplitude = silenced (pad.silent, fade * s.gain * s.envelopeLevel);
 
     // A choked voice falls linearly to silence over the fade's frames, from its first, and then ends.
     if (s.chokeFrames > 0)
@@ -137,10 +75,8 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     left += panned (xLeft, amplitude, s.leftGain);
     right += panned (xRight, amplitude, s.rightGain);
 
-    advance (s.position, s.increment, std::copysign (ahead.target, s.increment), k.smoothing);
-    // Saturates rather than overflowing, so a voice looping for many hours keeps folding.
-    if (s.samplesPlayed < std::numeric_limits<int32_t>::max())
-        ++s.samplesPlayed;
+    advance (s.position, s.increment, withSigns (ahead.target, s.increment), k.smoothing);
+    s.countFrame();
 
     if constexpr (looping)
         reenterLoop (s, voice);
@@ -156,8 +92,7 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
 {
     Running s (stored);
     const Fixed voice (stored);
-    const float* leftChannel = stored.leftFrames;
-    const float* rightChannel = stored.rightFrames;
+    const Reader<1> reader (stored);
 
     // Without bend the ratio, and so the increment's target, stays put for the whole span.
     BentFrame now{ 0.0 };
@@ -174,16 +109,25 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
 
     if constexpr (bent)
     {
-        // A bending voice works out its next frames' targets, pans and gains ahead, a run at a time.
-        for (int frame = 0; frame < frames && s.active;)
+        // A bending voice works out its next frames' targets, pans and gains ahead, a run at a time;
+        // a looping one renders its sustained frames through renderBending, as four do in lanes.
+        for (int frame = 0; frame < frames && s.active; frame += bentAhead)
         {
             const int count = std::min (bentAhead, frames - frame);
             prepareFramesAhead (&s, &voice, &padOfVoice, k, count, gainsOfFour, ahead);
             // A one-shot that leaves its region ends, and so stops the run.
-            for (int next = 0; next < count && s.active; ++next, ++frame)
-                renderFrame<looping, filtered, stereo, true> (s, voice, pad, k, leftChannel, rightChannel,
-                                                              ahead.frame (next, 0), left[frame],
-                                                              right[frame]);
+            for (int next = 0; next < count && s.active; ++next)
+            {
+                if constexpr (looping)
+                {
+                    next = renderBending<filtered, stereo> (&s, &voice, &padOfVoice, k, ahead, reader, next,
+                                                            count, left + frame, right + frame);
+                    if (next == count)
+                        break;
+                }
+                renderFrame<looping, filtered, stereo, true> (s, voice, pad, k, reader, ahead.frame (next, 0),
+                                                              left[frame + next], right[frame + next]);
+            }
         }
     }
     else
@@ -193,17 +137,17 @@ void renderFrames (Voice& stored, const SpanSettings& pad, const SpanConstants& 
             if (settled (s, pad, k, now.target))
             {
                 if (rest)
-                    frame = renderSettled<looping, filtered, stereo, false> (
-                        s, voice, pad, k, leftChannel, rightChannel, left, right, frame, frames);
+                    frame = renderSettled<looping, filtered, stereo, false> (s, voice, pad, k, reader, left,
+                                                                             right, frame, frames);
                 else
-                    frame = renderSettled<looping, filtered, stereo, true> (
-                        s, voice, pad, k, leftChannel, rightChannel, left, right, frame, frames);
+                    frame = renderSettled<looping, filtered, stereo, true> (s, voice, pad, k, reader, left,
+                                                                            right, frame, frames);
                 if (frame == frames || !s.active)
                     break;
             }
 
-            if (!renderFrame<looping, filtered, stereo, false> (s, voice, pad, k, leftChannel, rightChannel,
-                                                                now, left[frame], right[frame]))
+            if (!renderFrame<looping, filtered, stereo, false> (s, voice, pad, k, reader, now, left[frame],
+                                                                right[frame]))
                 break;
         }
 

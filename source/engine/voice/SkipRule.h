@@ -5,7 +5,8 @@
 // changes nothing but its read position, filter and envelope from frame to frame; one "at rest"
 // (settled, and holding its sustain level with no release asked for) not even its envelope; a
 // settled pan keeps the gains it has. The renderers test these and stop skipping at the first frame
-// where a fold, the end fade, the gate or an event could do more.
+// where a fold, the end fade, the gate or an event could do more: the bounds below say where the
+// sustained frames' skeleton (SustainedFrames.h) may go.
 
 #include "Step.h"
 
@@ -34,6 +35,45 @@ namespace
 {
     return s.increment > 0.0 ? voice.loopEnd : voice.end;
 }
+
+// Whether every voice's read position lies in [low, high).
+[[gnu::always_inline]] inline bool inside (double low, double position, double high)
+{
+    return low <= position && position < high;
+}
+[[gnu::always_inline]] inline bool inside (FourDoubles low, FourDoubles position, FourDoubles high)
+{
+    const auto insidePair = [] (lanes::Doubles l, lanes::Doubles p, lanes::Doubles h)
+    { return lanes::bitAnd (lanes::lessOrEqual (l, p), lanes::less (p, h)); };
+    return lanes::allSet (lanes::bitAnd (insidePair (low.low, position.low, high.low),
+                                         insidePair (low.high, position.high, high.high)));
+}
+
+// Where a run that leaves steps out may render a frame, for one voice or four side by side: a
+// looping voice's read position inside the part of its loop where nothing folds (FoldFree), a
+// one-shot's inside its region and before its end fade (BeforeFade).
+template <int voices>
+struct FoldFree
+{
+    static constexpr bool looping = true;
+    DoubleLanes<voices> low, high;
+
+    [[gnu::always_inline]] bool holds (DoubleLanes<voices> position) const
+    {
+        return inside (low, position, high);
+    }
+};
+
+struct BeforeFade
+{
+    static constexpr bool looping = false;
+    double start, end, increment, fadeFrom;
+
+    [[gnu::always_inline]] bool holds (double position) const
+    {
+        return inside (start, position, end) && !(framesToEdge (position, increment, start, end) < fadeFrom);
+    }
+};
 
 // The one test behind every step left out: the step would give the value it has. One voice's
 // values compare as numbers, so -0 and +0 count as the same: the gains of either pan are the same,

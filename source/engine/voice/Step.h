@@ -1,16 +1,17 @@
 #pragma once
 
 // The steps of one frame of a voice, each written once: the loop's fold, the envelope, the bend's
-// exponential, interpolation, the low-pass filter on both sides, the one-pole smoothing, the panned
-// sound, the increment's step and the read position's move, the pitch ratio and the re-entry at the
-// region's edge. The arithmetic templates take float or double for one voice and
-// lanes::Floats or lanes::Doubles for four side by side; their operators round each lane as the
-// scalar operation does, so both give the same bits.
+// exponential, the reader (the frames either side of the read position, interpolated, and the
+// low-pass filter on both sides), the one-pole smoothing, the end fade and silencing, the panned
+// sound and where it goes, the increment's step and the read position's move, the pitch ratio and
+// the re-entry at the region's edge. The templates take float or double for one voice and
+// lanes::Floats or FourDoubles for four side by side (LaneValues.h); their operators round each
+// lane as the scalar operation does, so both give the same bits. The full step (renderFrame) and
+// the sustained frames' skeleton (SustainedFrames.h) are both made of these pieces.
 
-#include "../Lanes.h"
 #include "../PanGains.h"
 #include "../VoiceMath.h"
-#include "VoiceState.h"
+#include "LaneValues.h"
 #include <algorithm>
 #include <cmath>
 
@@ -77,7 +78,10 @@ namespace
 }
 
 // Steps 4 and 5: the attack/decay/sustain/release envelope, one frame.
-[[gnu::always_inline]] inline void stepEnvelope (Running& s, const SpanSettings& pad, float rate)
+// State is the voice's Running state, or the envelope a run of frames holds in locals: both name
+// the envelope's fields alike.
+template <typename State>
+[[gnu::always_inline]] inline void stepEnvelope (State& s, const SpanSettings& pad, float rate)
 {
     if (s.releaseRequested && s.envelopeStage != 3)
     {
@@ -190,11 +194,45 @@ template <typename T>
     return value + (target - value) * factor;
 }
 
+// Step 9 for a one-shot: the frames left before the edge of the region it moves towards, and the
+// number of them below which it fades out (the margin keeps rounding from fading a frame too early).
+[[gnu::always_inline]] inline double framesToEdge (double position, double increment, double start,
+                                                   double end)
+{
+    return increment > 0.0 ? end - position : position - start + 1.0;
+}
+[[gnu::always_inline]] inline double fadeFrom (double increment, double fadeFrames)
+{
+    return std::abs (increment) * fadeFrames * (1.0 + 1.0e-9);
+}
+
+// Step 10's last part: a muted voice, or one that solo leaves out, sounds at amplitude 0. `silent`
+// is a bool for one voice and a mask for four side by side.
+[[gnu::always_inline]] inline float silenced (bool silent, float amplitude)
+{
+    return silent ? 0.0f : amplitude;
+}
+[[gnu::always_inline]] inline lanes::Floats silenced (lanes::Floats silent, lanes::Floats amplitude)
+{
+    return lanes::andNot (silent, amplitude);
+}
+
 // Step 11: a side's sound at the frame's amplitude and that side's pan gain.
 template <typename T>
 [[gnu::always_inline]] inline T panned (T x, T amplitude, T gain)
 {
     return x * amplitude * gain;
+}
+
+// A frame's sound into its place: one voice adds it into frame n's sum; four side by side write
+// row n of their rows, lane l holding voice l's sound.
+[[gnu::always_inline]] inline void mixInto (float* sums, int n, float x)
+{
+    sums[n] += x;
+}
+[[gnu::always_inline]] inline void mixInto (float (*rows)[laneCount], int n, lanes::Floats x)
+{
+    x.store (rows[n]);
 }
 
 // Steps 12 and 13: the increment one smoothing step towards its target (which carries the increment's
@@ -229,23 +267,108 @@ template <typename T>
         s.position = voice.loopStart - 1;
 }
 
-// Steps 3, 6 and 7: the values of both sides at the read position, interpolated and, with the
-// filter, low-passed.
-template <bool filtered, bool stereo>
-[[gnu::always_inline]] inline void readFrame (Running& s, const Fixed& voice, const float* leftChannel,
-                                              const float* rightChannel, float& xLeft, float& xRight)
+// Steps 3 and 6 for one voice (Reader<1>) or four side by side (Reader<laneCount>): the frames
+// either side of the read position and the fraction of the way between them (the spot), and a
+// channel's value interpolated there. One voice limits its frames to its region, which a position
+// known to lie inside it (inRegion: a sustained frame's) does not need; four read only positions
+// inside their regions and before their last frames (their runs' bounds), whose next frames follow
+// them.
+template <int voices>
+struct Reader;
+
+template <>
+struct Reader<1>
 {
-    const int i0 = juce::jlimit (voice.firstFrame, voice.lastFrame, (int)s.position);
-    const int i1 = std::min (i0 + 1, voice.lastFrame);
-    const float f = (float)(s.position - i0);
-    xLeft = interpolate (leftChannel[i0], leftChannel[i1], f);
+    explicit Reader (const Voice& v)
+        : left (v.leftFrames), right (v.rightFrames), first (v.start), last (v.end - 1), a1 (v.a1), a2 (v.a2),
+          a3 (v.a3)
+    {
+    }
+
+    struct Spot
+    {
+        int32_t before, after;
+        float fraction;
+    };
+    template <bool inRegion>
+    [[gnu::always_inline]] Spot spotAt (double position) const
+    {
+        // Inside the region, the integer part needs no limits.
+        const int i0 = inRegion ? (int)position : juce::jlimit (first, last, (int)position);
+        return { i0, std::min (i0 + 1, last), (float)(position - i0) };
+    }
+    [[gnu::always_inline]] float at (const float* channel, const Spot& spot) const
+    {
+        return interpolate (channel[spot.before], channel[spot.after], spot.fraction);
+    }
+
+    const float* left;
+    const float* right;
+    int32_t first, last;
+    float a1, a2, a3; // the filter's coefficients
+};
+
+template <>
+struct Reader<laneCount>
+{
+    explicit Reader (const Reader<1>* alone)
+        : a1 (floatsOf ([&] (int l) { return alone[l].a1; })),
+          a2 (floatsOf ([&] (int l) { return alone[l].a2; })),
+          a3 (floatsOf ([&] (int l) { return alone[l].a3; }))
+    {
+        for (int l = 0; l < laneCount; ++l)
+        {
+            left[l] = alone[l].left;
+            right[l] = alone[l].right;
+        }
+    }
+
+    struct Spot
+    {
+        alignas (16) int32_t before[laneCount];
+        lanes::Floats fraction;
+    };
+    template <bool inRegion>
+    [[gnu::always_inline]] Spot spotAt (FourDoubles position) const
+    {
+        static_assert (inRegion, "lanes read only inside their regions, before their last frames");
+        Spot spot;
+        const lanes::Ints low = lanes::truncate (position.low);
+        const lanes::Ints high = lanes::truncate (position.high);
+        spot.fraction =
+            lanes::toFloats (position.low - lanes::toDoubles (low), position.high - lanes::toDoubles (high));
+        lanes::joinFirstTwo (low, high).store (spot.before);
+        return spot;
+    }
+    [[gnu::always_inline]] lanes::Floats at (const float* const* channels, const Spot& spot) const
+    {
+        lanes::Floats first, second;
+        lanes::loadPairs (channels[0] + spot.before[0], channels[1] + spot.before[1],
+                          channels[2] + spot.before[2], channels[3] + spot.before[3], first, second);
+        return interpolate (first, second, spot.fraction);
+    }
+
+    const float* left[laneCount];
+    const float* right[laneCount];
+    lanes::Floats a1, a2, a3;
+};
+
+// Steps 3, 6 and 7 for one voice or four side by side: the values of both sides at the read
+// position, interpolated and, with the filter, low-passed from the filter's states.
+template <bool filtered, bool stereo, bool inRegion, int voices, typename F = FloatLanes<voices>>
+[[gnu::always_inline]] inline void readSides (const Reader<voices>& reader, DoubleLanes<voices> position,
+                                              F& ic1Left, F& ic2Left, F& ic1Right, F& ic2Right, F& xLeft,
+                                              F& xRight)
+{
+    const auto spot = reader.template spotAt<inRegion> (position);
+    xLeft = reader.at (reader.left, spot);
     xRight = xLeft;
     if constexpr (stereo)
-        xRight = interpolate (rightChannel[i0], rightChannel[i1], f);
+        xRight = reader.at (reader.right, spot);
 
     if constexpr (filtered)
-        lowPassSides<stereo> (xLeft, xRight, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right, voice.a1, voice.a2,
-                              voice.a3);
+        lowPassSides<stereo> (xLeft, xRight, ic1Left, ic2Left, ic1Right, ic2Right, reader.a1, reader.a2,
+                              reader.a3);
 }
 } // namespace
 } // namespace kernel

@@ -41,9 +41,23 @@ struct Running
         return gateCountdown < 0 ? to : (int)std::min<int64_t> (to, (int64_t)from + gateCountdown - 1);
     }
 
-    // The bookkeeping of `frames` frames rendered without their own: the gate's countdown, and the
-    // frames played, which saturate rather than overflow, so a voice looping for many hours keeps
-    // folding.
+    // The gate's step of a frame that renders it in full: the countdown moves on, and at its end
+    // the release is asked for.
+    [[gnu::always_inline]] void stepGate()
+    {
+        if (gateCountdown >= 0 && gateCountdown-- <= 1)
+            releaseRequested = true;
+    }
+
+    // The frames played, counted at the end of a frame rendered in full (countFrame) or of a run of
+    // `frames` frames rendered without their own steps (countFrames, which moves the gate's
+    // countdown too, up to the frame before its end). The count saturates rather than overflowing,
+    // so a voice looping for many hours keeps folding.
+    [[gnu::always_inline]] void countFrame()
+    {
+        if (samplesPlayed < std::numeric_limits<int32_t>::max())
+            ++samplesPlayed;
+    }
     void countFrames (int frames)
     {
         if (gateCountdown >= 0)
@@ -93,21 +107,17 @@ private:
 };
 
 // What stays fixed while a voice renders a span, copied out of the voice so that it can stay in
-// registers across the pad settings' atomic loads.
+// registers across the pad settings' atomic loads. (What the reader keeps fixed, the channels and
+// the filter's coefficients, is in the reader: Step.h.)
 struct Fixed
 {
     explicit Fixed (const Voice& v)
-        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), firstFrame (v.start),
-          lastFrame (v.end - 1), looping (v.looping), velocity (v.velocity), a1 (v.a1), a2 (v.a2), a3 (v.a3),
-          rateRatio (v.rateRatio)
+        : start (v.start), end (v.end), loopStart (v.loopStart), loopEnd (v.loopEnd), rateRatio (v.rateRatio)
     {
     }
 
     // The region and loop as the read position's type, which every comparison with it uses.
     double start, end, loopStart, loopEnd;
-    int32_t firstFrame, lastFrame;
-    bool looping;
-    float velocity, a1, a2, a3;
     double rateRatio;
 };
 
