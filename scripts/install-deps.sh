@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, tests, benchmarks and tools need.
+# Installs every Debian package the build, tests, benchmarks and tools need, and any further
+# packages named as arguments (scripts/cross-aarch64.sh passes its arm64 libraries).
 # Idempotent: returns at once when everything is already present.
 set -euo pipefail
 
@@ -23,6 +24,8 @@ packages=(
 if [ "${TESSARO_RTSAN:-0}" = 1 ]; then
   packages+=(clang-22 libclang-rt-22-dev)
 fi
+
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
