@@ -17,6 +17,9 @@ namespace
 // while renderBending can, and any other frame voice by voice through renderFrame. Each voice's
 // sounds go to its own `lefts` and `rights`, every frame written (frames after it ends get 0, up to a
 // whole number of fours).
+// The run loop is the one of renderFrames' bending voice, with rows written instead of sums added
+// and no stop when a voice ends. Written once as a template for both, it compiled here to a look-ahead
+// loop one register short (about 0.5% more instructions for four bending loops), so each keeps its own.
 template <bool filtered, bool stereo>
 void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const SpanConstants& k,
                   float* const* lefts, float* const* rights, int frames)

@@ -126,6 +126,14 @@ template <int voices, typename T>
 {
     value.store (row);
 }
+[[gnu::always_inline]] inline void storeRow (double value, double* row)
+{
+    *row = value;
+}
+[[gnu::always_inline]] inline void storeRow (FourDoubles value, double* row)
+{
+    value.store (row);
+}
 
 template <int voices, typename Of>
 [[gnu::always_inline]] inline MaskLanes<voices> maskLanesOf (Of of)

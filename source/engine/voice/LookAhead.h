@@ -15,35 +15,83 @@ namespace kernel
 {
 namespace
 {
-// The bend in semitones of a voice's next `count` frames (at most bentAhead), into every `stride`th
-// element of `bends`: a frame that may recompute the bend's exponential, then the frames before the
-// next one that may, which only carry it (while the time is a number and the frame count cannot
-// saturate). Advances the bend's state to the last of them.
-[[gnu::always_inline]] inline void bendsAhead (Running& s, const SpanSettings& pad, const SpanConstants& k,
-                                               int count, double* bends, int stride)
+// The bend in semitones of the next `count` frames (at most bentAhead) of one voice or four side by
+// side, a row per frame and a lane per voice; lanes of voices that have ended get 0. A frame
+// recomputes the bend's exponential exactly when its count is a multiple of 64 or the bend time is
+// not the one the factor was worked out for, and carries it by one multiplication otherwise
+// (bendEnvelope, the full step's rule). While every voice's time stands and its count is far from
+// saturating, a voice recomputes at most once in the run, on its frame whose count is a multiple of
+// 64, so the frames between such points carry all the voices at once; otherwise every frame of every
+// voice asks bendEnvelope. Advances the bend's state to the last of the frames.
+template <int voices>
+[[gnu::always_inline]] inline void bendsAhead (Running* s, const SpanSettings* const* pads,
+                                               const SpanConstants& k, int count, double (*bends)[voices])
 {
+    static_assert (bentAhead <= 64);
     constexpr int32_t mostPlayed = std::numeric_limits<int32_t>::max();
-    int32_t played = s.samplesPlayed;
+    // In locals: `bends` might otherwise hold them, as far as the compiler knows.
+    alignas (16) double bend[voices], factor[voices], decay[voices];
+    int recomputedAt[voices];
+    for (int l = 0; l < voices; ++l)
+    {
+        if (!s[l].active)
+        {
+            bend[l] = factor[l] = decay[l] = 0.0;
+            recomputedAt[l] = count;
+            continue;
+        }
+        if (pads[l]->bendTime != s[l].bendTimeOfDecay || s[l].samplesPlayed >= mostPlayed - 64 - bentAhead)
+        {
+            // Frame by frame.
+            for (int m = 0; m < voices; ++m)
+            {
+                int32_t played = s[m].samplesPlayed;
+                for (int i = 0; i < count; ++i)
+                {
+                    bends[i][m] = s[m].active ? pads[m]->bend * bendEnvelope (s[m], played, pads[m]->bendTime,
+                                                                              k.sampleRate)
+                                              : 0.0;
+                    if (played < mostPlayed)
+                        ++played;
+                }
+            }
+            return;
+        }
+        bend[l] = pads[l]->bend;
+        factor[l] = s[l].bendFactor;
+        decay[l] = s[l].bendDecay;
+        recomputedAt[l] = -s[l].samplesPlayed & 63;
+    }
+
     for (int i = 0; i < count;)
     {
-        bends[stride * i++] = pad.bend * bendEnvelope (s, played, pad.bendTime, k.sampleRate);
-        if (played < mostPlayed)
-            ++played;
-        if (pad.bendTime == s.bendTimeOfDecay && played < mostPlayed - 64)
+        int next = count;
+        for (int l = 0; l < voices; ++l)
         {
-            // The factor in a local: `bends` might otherwise hold it, as far as the compiler knows.
-            const int carried = std::min (count - i, (64 - (played & 63)) & 63);
-            const double bend = pad.bend, decay = s.bendDecay;
-            double factor = s.bendFactor;
-            for (const int end = i + carried; i < end; ++i)
+            if (recomputedAt[l] == i)
             {
-                bends[stride * i] = bend * factor;
-                factor *= decay;
+                recomputeBendEnvelope (s[l], s[l].samplesPlayed + i, pads[l]->bendTime, k.sampleRate);
+                factor[l] = s[l].bendFactor;
+                decay[l] = s[l].bendDecay;
             }
-            s.bendFactor = factor;
-            played += carried;
+            else if (recomputedAt[l] > i)
+                next = std::min (next, recomputedAt[l]);
         }
+
+        using D = DoubleLanes<voices>;
+        const D bendLanes = loadRow<voices> (bend), decayLanes = loadRow<voices> (decay);
+        D factorLanes = loadRow<voices> (factor);
+        for (; i < next; ++i)
+        {
+            storeRow (bendLanes * factorLanes, bends[i]);
+            factorLanes = factorLanes * decayLanes;
+        }
+        storeRow (factorLanes, factor);
     }
+
+    for (int l = 0; l < voices; ++l)
+        if (s[l].active)
+            s[l].bendFactor = factor[l];
 }
 
 // The increment's targets for two bends (in semitones, two lanes) of voices with the given pitch and
@@ -63,78 +111,6 @@ struct BentFrame
     double target;
     float pan = 0.0f, leftGain = 0.0f, rightGain = 0.0f;
 };
-
-// bendsAhead for four voices side by side, into their lanes of `bends`. While every voice's bend
-// time stands and its frame count is far from saturating, a voice recomputes its exponential only
-// on the frames whose count is a multiple of 64 and carries it on the others, so the frames between
-// such points carry all four at once, two lanes at a time. Lanes of voices that have ended get 0.
-[[gnu::always_inline]] inline void laneBendsAhead (Running* s, const SpanSettings* const* pads,
-                                                   const SpanConstants& k, int count,
-                                                   double (*bends)[laneCount])
-{
-    constexpr int32_t mostPlayed = std::numeric_limits<int32_t>::max();
-    alignas (16) double bend[laneCount], factor[laneCount], decay[laneCount];
-    int recomputedAt[laneCount];
-    for (int l = 0; l < laneCount; ++l)
-    {
-        if (!s[l].active)
-        {
-            bend[l] = factor[l] = decay[l] = 0.0;
-            recomputedAt[l] = count;
-            continue;
-        }
-        if (pads[l]->bendTime != s[l].bendTimeOfDecay || s[l].samplesPlayed >= mostPlayed - 64 - bentAhead)
-        {
-            // One voice by one.
-            for (int m = 0; m < laneCount; ++m)
-            {
-                if (s[m].active)
-                    bendsAhead (s[m], *pads[m], k, count, &bends[0][m], laneCount);
-                else
-                    for (int i = 0; i < count; ++i)
-                        bends[i][m] = 0.0;
-            }
-            return;
-        }
-        bend[l] = pads[l]->bend;
-        factor[l] = s[l].bendFactor;
-        decay[l] = s[l].bendDecay;
-        recomputedAt[l] = (64 - (s[l].samplesPlayed & 63)) & 63;
-    }
-
-    for (int i = 0; i < count;)
-    {
-        int next = count;
-        for (int l = 0; l < laneCount; ++l)
-        {
-            if (recomputedAt[l] == i)
-            {
-                recomputeBendEnvelope (s[l], s[l].samplesPlayed + i, pads[l]->bendTime, k.sampleRate);
-                factor[l] = s[l].bendFactor;
-                decay[l] = s[l].bendDecay;
-            }
-            else if (recomputedAt[l] > i)
-                next = std::min (next, recomputedAt[l]);
-        }
-
-        using D = lanes::Doubles;
-        D factors[2] = { D::load (factor), D::load (factor + 2) };
-        const D decays[2] = { D::load (decay), D::load (decay + 2) };
-        const D bendPairs[2] = { D::load (bend), D::load (bend + 2) };
-        for (; i < next; ++i)
-            for (int pair = 0; pair < 2; ++pair)
-            {
-                (bendPairs[pair] * factors[pair]).store (bends[i] + 2 * pair);
-                factors[pair] = factors[pair] * decays[pair];
-            }
-        factors[0].store (factor);
-        factors[1].store (factor + 2);
-    }
-
-    for (int l = 0; l < laneCount; ++l)
-        if (s[l].active)
-            s[l].bendFactor = factor[l];
-}
 
 // What bending voices side by side (one alone, or four in lanes) have worked out for their next
 // frames: a row per frame, a lane per voice. Row after row, the values are laid out as one run,
@@ -188,10 +164,7 @@ prepareFramesAhead (Running* s, const Fixed* voice, const SpanSettings* const* p
 {
     static_assert (voices == 1 || voices == laneCount);
     alignas (16) double bends[bentAhead][voices];
-    if constexpr (voices == 1)
-        bendsAhead (*s, *pads[0], k, count, bends[0], 1);
-    else
-        laneBendsAhead (s, pads, k, count, bends);
+    bendsAhead (s, pads, k, count, bends);
 
     using Pan = FloatLanes<voices>;
     const Pan from = floatLanesOf<voices> ([&] (int l) { return s[l].pan; });
