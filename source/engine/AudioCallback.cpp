@@ -100,6 +100,7 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         lastFiredStep = -1;
     }
 
+    askHostForBlock();
     auto transport = beginTransport (0);
     int spanEnd = nextTransportChange (0, frames);
     const MidiMapping mapping{ integerParameter (parameters, "midiChannel"),

@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "HostParameters.h"
 
 namespace
 {
@@ -7,10 +8,10 @@ juce::ParameterID id (const char* name)
     return { name, 1 };
 }
 
-std::unique_ptr<juce::AudioParameterFloat> linearFloat (const char* paramId, const char* name, float low,
-                                                        float high, float defaultValue)
+std::unique_ptr<hostparameters::Float> linearFloat (const char* paramId, const char* name, float low,
+                                                    float high, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (
+    return std::make_unique<hostparameters::Float> (
         id (paramId), name, juce::NormalisableRange<float> (low, high, 0.01f), defaultValue);
 }
 } // namespace
@@ -50,12 +51,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout TessaroProcessor::layout()
     result.add (linearFloat ("tempo", "Tempo", 40.0f, 240.0f, 120.0f));
     result.add (linearFloat ("swing", "Swing", 50.0f, 75.0f, 50.0f));
     result.add (linearFloat ("master", "Master", 0.0f, 1.0f, 0.7f));
-    result.add (std::make_unique<juce::AudioParameterBool> (id ("sync"), "Sync DAW", true));
-    result.add (std::make_unique<juce::AudioParameterInt> (id ("length"), "Pattern length", 1, 16, 16));
+    result.add (std::make_unique<hostparameters::Bool> (id ("sync"), "Sync DAW", true));
+    result.add (std::make_unique<hostparameters::Int> (id ("length"), "Pattern length", 1, 16, 16));
     result.add (
-        std::make_unique<juce::AudioParameterInt> (id ("midiChannel"), "MIDI channel (0 = all)", 0, 16, 0));
-    result.add (
-        std::make_unique<juce::AudioParameterInt> (id ("noteBase"), "MIDI first pad note", 0, 120, 36));
+        std::make_unique<hostparameters::Int> (id ("midiChannel"), "MIDI channel (0 = all)", 0, 16, 0));
+    result.add (std::make_unique<hostparameters::Int> (id ("noteBase"), "MIDI first pad note", 0, 120, 36));
     return result;
 }
 
@@ -72,6 +72,7 @@ void TessaroProcessor::prepareToPlay (double newSampleRate, int)
     lastFiredStep = -1;
     sequencerRunning = false;
     hostWasPlaying = false;
+    hostTimeline.reset();
 
     // The voice keeps its sample reference until it is reused, so nothing is freed here that a
     // later block could still need.

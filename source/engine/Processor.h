@@ -139,7 +139,9 @@ public:
     };
 
     // What the sequencer fixed for a span of a block, from its first frame to the next change of the
-    // host's transport or the block's end (tempo in use, clock choice, host position at firstFrame).
+    // host's transport or the block's end (tempo in use, clock choice, host position). The host's
+    // position at firstFrame is ppq + anchorFrames frames: the position the host's clock counts
+    // from and the frames since.
     struct BlockTransport
     {
         int32_t firstFrame = 0;
@@ -147,6 +149,7 @@ public:
         bool locked = false;
         double bpm = 120.0;
         double ppq = 0.0;
+        int64_t anchorFrames = 0;
         int32_t length = 16;
         double swing = 0.5; // fraction 0.5..0.75
     };
@@ -230,6 +233,9 @@ public:
     // one frame of the running clock, and the end of a span and of a block. A block is one span,
     // except that the LV2 build starts a new one at each host message inside the block.
     BlockTransport beginTransport (int frame);
+    // Puts the play head's answer for this block into hostTimeline (all but the LV2 build, whose
+    // entry point puts the host's messages there).
+    void askHostForBlock();
     void advanceClock (const BlockTransport& transport, int frame);
     // The first frame after `frame` where the host's transport changes, or `frames`.
     int nextTransportChange (int frame, int frames) const;
@@ -293,15 +299,17 @@ public:
     double fadeFrames = 0.0; // length of the one-shot end fade (3 ms) in frames
 
     //==============================================================================================
-    // Host transport of the LV2 build (audio thread only)
+    // The host's transport (audio thread only)
     //
-    // The framework's LV2 wrapper reads a song position only from time:beat, which hosts such as
+    // The sequencer takes the host's transport only from here, which carries the host's position
+    // from block to block. Each block starts with the play head's answer, except in the LV2 build:
+    // the framework's LV2 wrapper reads a song position only from time:beat, which hosts such as
     // Ardour never send, and applies a message at the start of its block whatever its frame. So the
     // LV2 entry point (source/lv2/Lv2Entry.cpp) reads the time:Position messages of each block's
     // control input itself and puts them here, with their frames, just before the framework runs
-    // the block; the LV2 build's sequencer takes the host's transport only from here.
+    // the block.
     HostTimeline hostTimeline;
-    // Whether the sequencer follows hostTimeline rather than the play head (the LV2 build).
+    // Whether hostTimeline is filled by the LV2 entry point rather than from the play head.
     bool followsHostTimeline() const;
     // The instance createPluginFilter() made last on the calling thread, once: how the LV2 entry
     // point finds the processor of the instance the framework's wrapper has just created.
@@ -309,6 +317,8 @@ public:
 
 private:
     void resetDemo (int index);
+    // Releases the looping voices and clears the step shown, as when the host stops.
+    void releaseLoopsForHostStop();
     // restore(); a host's restore (`replacesHistory`) also tells the history that its steps are gone.
     bool restore (const juce::ValueTree& document, bool replacesHistory);
 

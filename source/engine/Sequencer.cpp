@@ -23,6 +23,7 @@ HostTransport askHost (juce::AudioPlayHead* head)
     if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
         host.ppq = *ppq;
     host.playing = position->getIsPlaying();
+    host.answered = true;
     return host;
 }
 } // namespace
@@ -40,28 +41,35 @@ bool TessaroProcessor::followsHostTimeline() const
     return wrapperType == wrapperType_LV2;
 }
 
+void TessaroProcessor::askHostForBlock()
+{
+    // The LV2 entry point has put the block's messages in already; other hosts answer once for the
+    // whole block through the play head.
+    if (followsHostTimeline())
+        return;
+    hostTimeline.clearMessages();
+    hostTimeline.add ({ 0, askHost (getPlayHead()) });
+}
+
 int TessaroProcessor::nextTransportChange (int frame, int frames) const
 {
-    return followsHostTimeline() ? hostTimeline.nextChange (frame, frames) : frames;
+    return hostTimeline.nextChange (frame, frames);
 }
 
 void TessaroProcessor::endTransportSpan (const BlockTransport& transport, int frame)
 {
-    if (followsHostTimeline())
-        hostTimeline.advance (frame - transport.firstFrame);
+    hostTimeline.advance (frame - transport.firstFrame);
 }
 
 void TessaroProcessor::endTransportBlock (const BlockTransport& transport, int frames)
 {
     endTransportSpan (transport, frames);
-    if (followsHostTimeline())
-        hostTimeline.finishBlock (sampleRate);
+    hostTimeline.finishBlock (sampleRate);
 }
 
 void TessaroProcessor::followHostWithoutPlaying (int frames)
 {
-    if (!followsHostTimeline())
-        return;
+    askHostForBlock();
     for (int frame = 0; frame < frames;)
     {
         hostTimeline.at (frame, sampleRate);
@@ -72,16 +80,27 @@ void TessaroProcessor::followHostWithoutPlaying (int frames)
     hostTimeline.finishBlock (sampleRate);
 }
 
+void TessaroProcessor::releaseLoopsForHostStop()
+{
+    // The host stopped: loops end with their release, one-shots play out.
+    for (auto& voice : voices)
+        if (voice.looping)
+            voice.releaseRequested = true;
+    currentStep = -1;
+}
+
 TessaroProcessor::BlockTransport TessaroProcessor::beginTransport (int frame)
 {
     const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
     const double tempo = parameters.getRawParameterValue ("tempo")->load();
-    const auto host = followsHostTimeline() ? hostTimeline.at (frame, sampleRate) : askHost (getPlayHead());
+    const auto place = hostTimeline.at (frame, sampleRate);
+    const auto& host = place.transport;
 
     BlockTransport transport;
     transport.firstFrame = frame;
     transport.bpm = sync && host.bpm.has_value() ? *host.bpm : tempo;
     transport.ppq = host.ppq.value_or (0.0);
+    transport.anchorFrames = place.sinceAnchor;
     transport.length = juce::jlimit (1, numSteps, (int)parameters.getRawParameterValue ("length")->load());
     transport.locked = sync && host.ppq.has_value();
     currentTempo = transport.bpm;
@@ -90,18 +109,22 @@ TessaroProcessor::BlockTransport TessaroProcessor::beginTransport (int frame)
     {
         playing = host.playing;
         if (hostWasPlaying && !host.playing)
-        {
-            // The host stopped: loops end with their release, one-shots play out.
-            for (auto& voice : voices)
-                if (voice.looping)
-                    voice.releaseRequested = true;
-            currentStep = -1;
-        }
+            releaseLoopsForHostStop();
         hostWasPlaying = host.playing;
         transport.clockRuns = host.playing;
     }
     else
+    {
+        // A host that drove the pattern and now says it has stopped, without a position (hosts may
+        // leave the position out while stopped), stops it as a locked stop does.
+        if (sync && hostWasPlaying && host.answered && !host.playing)
+        {
+            playing = false;
+            releaseLoopsForHostStop();
+            hostWasPlaying = false;
+        }
         transport.clockRuns = playing;
+    }
 
     if (!transport.clockRuns)
     {
@@ -136,10 +159,17 @@ struct LockedPlace
     double sixteenth;
 };
 
+// The position of frame `frame` of the block: counted from the host's anchor, so that it is the
+// same however the host cuts its blocks.
+double beatAt (const TessaroProcessor::BlockTransport& transport, int frame, double sampleRate)
+{
+    return steptiming::frameBeat (transport.ppq, transport.anchorFrames + (frame - transport.firstFrame),
+                                  transport.bpm, sampleRate);
+}
+
 LockedPlace lockedPlace (const TessaroProcessor::BlockTransport& transport, int frame, double sampleRate)
 {
-    const double beat =
-        steptiming::frameBeat (transport.ppq, frame - transport.firstFrame, transport.bpm, sampleRate);
+    const double beat = beatAt (transport, frame, sampleRate);
     return { steptiming::lockedStep (beat, transport.swing, transport.length),
              steptiming::sixteenthAt (beat, transport.swing) };
 }
@@ -197,17 +227,31 @@ int TessaroProcessor::passQuietClock (const BlockTransport& transport, int frame
 
     if (clockFiresAt (transport, frame))
         return frame;
-    // Positions rise with the frame, so the frames whose positions lie below `below` keep this
-    // frame's step: the last of them is found from the tempo and checked with the clock's own
-    // arithmetic.
-    const int offset = frame - transport.firstFrame;
-    const auto beatAt = [&] (int f)
-    { return steptiming::frameBeat (transport.ppq, f - transport.firstFrame, transport.bpm, sampleRate); };
-    const double below = steptiming::placeHoldsBelow (beatAt (frame), transport.swing);
-    const double reach = (below - transport.ppq) * (60.0 * sampleRate) / transport.bpm - offset;
+    // Positions rise with the frame. Past a position the arithmetic cannot reach (an infinite one,
+    // at tempos near the largest double) every frame keeps the place that has just fired.
+    const double beat = beatAt (transport, frame, sampleRate);
+    if (!std::isfinite (beat))
+        return limit;
+    // The frames whose positions lie below `below` keep this frame's step: the last of them is
+    // estimated from the tempo and checked with the clock's own arithmetic, searching back from the
+    // estimate in halves when it is more than a frame off, so a run costs at most a logarithm of
+    // the block.
+    const double below = steptiming::placeHoldsBelow (beat, transport.swing);
+    const auto quietAt = [&] (int f) { return beatAt (transport, f, sampleRate) < below; };
+    const double fromAnchor = (double)(transport.anchorFrames + (frame - transport.firstFrame));
+    const double reach = (below - transport.ppq) * (60.0 * sampleRate) / transport.bpm - fromAnchor;
     int end = frame + (reach > 0.0 ? (int)std::min (std::floor (reach), (double)(limit - frame)) : 0);
-    while (end > frame && !(beatAt (end - 1) < below))
-        --end;
+    if (end > frame && !quietAt (end - 1))
+    {
+        // The last quiet frame lies before end - 1; frame - 1 stands for "none", quiet by default.
+        int low = frame - 1, high = end - 1;
+        while (high - low > 1)
+        {
+            const int middle = low + (high - low) / 2;
+            (quietAt (middle) ? low : high) = middle;
+        }
+        end = low + 1;
+    }
     return end;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 // When the sequencer's clocks fire their steps and how long a sequencer voice's gate stays open:
 // the position of each frame, the step that position lies in, and the lengths in frames that a
@@ -16,10 +17,11 @@ namespace steptiming
 {
 constexpr double longestCount = (double)INT_MAX;
 
-// The position in quarter notes of frame `frame` of a block the host places at `blockBeat`.
-inline double frameBeat (double blockBeat, int frame, double bpm, double sampleRate)
+// The position in quarter notes of the frame `frame` frames after one the host places at
+// `blockBeat`.
+inline double frameBeat (double blockBeat, int64_t frame, double bpm, double sampleRate)
 {
-    return blockBeat + frame * bpm / (60.0 * sampleRate);
+    return blockBeat + (double)frame * bpm / (60.0 * sampleRate);
 }
 
 // The sixteenth of the song that sounds at position `beat`, counted from its start without the

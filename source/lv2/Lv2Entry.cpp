@@ -13,11 +13,6 @@
 #include "engine/Processor.h"
 
 #include <lv2/atom/atom.h>
-// The header's own loops declare their variables in parentheses.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wparentheses"
-#include <lv2/atom/util.h>
-#pragma GCC diagnostic pop
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/state/state.h>
@@ -25,9 +20,11 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The wrapper's own entry points, renamed where the wrapper is compiled (see CMakeLists.txt).
@@ -107,15 +104,27 @@ struct Instance
 
     // What a time:Position object says: the tempo, the song position in quarter notes (from
     // time:beat, else from the bar and the beat within it), and whether the transport rolls.
-    HostTransport transportOf (const LV2_Atom_Object* object) const
+    // `object` holds `bytes` bytes after its atom header, as checked against its sequence.
+    HostTransport transportOf (const LV2_Atom_Object* object, uint32_t bytes) const
     {
         const LV2_Atom *speedAtom = nullptr, *barAtom = nullptr, *barBeatAtom = nullptr, *beatAtom = nullptr,
                        *unitAtom = nullptr, *perBarAtom = nullptr, *bpmAtom = nullptr;
-        lv2_atom_object_get (object, urids.speed, &speedAtom, urids.bar, &barAtom, urids.barBeat,
-                             &barBeatAtom, urids.beat, &beatAtom, urids.beatUnit, &unitAtom,
-                             urids.beatsPerBar, &perBarAtom, urids.beatsPerMinute, &bpmAtom, 0);
+        const std::pair<LV2_URID, const LV2_Atom**> wanted[] = {
+            { urids.speed, &speedAtom },        { urids.bar, &barAtom },
+            { urids.barBeat, &barBeatAtom },    { urids.beat, &beatAtom },
+            { urids.beatUnit, &unitAtom },      { urids.beatsPerBar, &perBarAtom },
+            { urids.beatsPerMinute, &bpmAtom },
+        };
+        eachProperty (object, bytes,
+                      [&wanted] (const LV2_Atom_Property_Body& property)
+                      {
+                          for (const auto& [key, atom] : wanted)
+                              if (property.key == key && *atom == nullptr)
+                                  *atom = &property.value;
+                      });
 
         HostTransport transport;
+        transport.answered = true;
         transport.playing = number (speedAtom).value_or (0.0) != 0.0;
         if (const auto bpm = number (bpmAtom); bpm.has_value() && *bpm > 0.0)
             transport.bpm = *bpm;
@@ -129,6 +138,8 @@ struct Instance
             const auto unit = number (unitAtom);
             transport.ppq = unit.has_value() && *unit > 0.0 ? *beats * 4.0 / *unit : *beats;
         }
+        if (transport.ppq.has_value() && !std::isfinite (*transport.ppq))
+            transport.ppq.reset();
         return transport;
     }
 
@@ -139,18 +150,60 @@ struct Instance
         timeline.clearMessages();
         if (control == nullptr || control->atom.type != urids.sequence)
             return;
-        for (const auto* event = lv2_atom_sequence_begin (&control->body);
-             !lv2_atom_sequence_is_end (&control->body, control->atom.size, event);
-             event = lv2_atom_sequence_next (event))
+        eachEvent (*control,
+                   [this, &timeline] (const LV2_Atom_Event& event)
+                   {
+                       if (event.body.type != urids.object && event.body.type != urids.blank)
+                           return;
+                       if (event.body.size < sizeof (LV2_Atom_Object_Body))
+                           return;
+                       const auto* object = (const LV2_Atom_Object*)&event.body;
+                       if (object->body.otype != urids.position)
+                           return;
+                       const int64_t frame = event.time.frames;
+                       timeline.add ({ (int32_t)std::clamp<int64_t> (frame, 0, INT32_MAX),
+                                       transportOf (object, event.body.size) });
+                   });
+    }
+
+    // The events of `sequence` that lie wholly inside the size it states: the walk ends at the
+    // first event that claims more than is left (the arithmetic is 64-bit, so no size wraps).
+    template <typename Visit>
+    static void eachEvent (const LV2_Atom_Sequence& sequence, Visit&& visit)
+    {
+        const auto* body = (const uint8_t*)&sequence.body;
+        const uint64_t size = sequence.atom.size;
+        for (uint64_t offset = sizeof (LV2_Atom_Sequence_Body); offset + sizeof (LV2_Atom_Event) <= size;)
         {
-            if (event->body.type != urids.object && event->body.type != urids.blank)
-                continue;
-            const auto* object = (const LV2_Atom_Object*)&event->body;
-            if (object->body.otype != urids.position)
-                continue;
-            const int64_t frame = event->time.frames;
-            timeline.add ({ (int32_t)std::clamp<int64_t> (frame, 0, INT32_MAX), transportOf (object) });
+            const auto& event = *(const LV2_Atom_Event*)(body + offset);
+            const uint64_t bodyBytes = event.body.size;
+            if (bodyBytes > size - offset - sizeof (LV2_Atom_Event))
+                return;
+            visit (event);
+            offset += sizeof (LV2_Atom_Event) + padded (bodyBytes);
         }
+    }
+
+    // The properties of an object of `bytes` bytes (after its atom header) that lie wholly inside it.
+    template <typename Visit>
+    static void eachProperty (const LV2_Atom_Object* object, uint64_t bytes, Visit&& visit)
+    {
+        const auto* body = (const uint8_t*)&object->body;
+        for (uint64_t offset = sizeof (LV2_Atom_Object_Body);
+             offset + sizeof (LV2_Atom_Property_Body) <= bytes;)
+        {
+            const auto& property = *(const LV2_Atom_Property_Body*)(body + offset);
+            const uint64_t valueBytes = property.value.size;
+            if (valueBytes > bytes - offset - sizeof (LV2_Atom_Property_Body))
+                return;
+            visit (property);
+            offset += padded (sizeof (LV2_Atom_Property_Body) + valueBytes);
+        }
+    }
+
+    static uint64_t padded (uint64_t bytes)
+    {
+        return (bytes + 7) & ~(uint64_t)7;
     }
 };
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 struct ParameterRow
@@ -61,6 +64,37 @@ TEST_P (ParameterTable, MatchesTheHostParameterTable)
 
 INSTANTIATE_TEST_SUITE_P (Processor, ParameterTable, testing::ValuesIn (parameterTable),
                           [] (const auto& p) { return std::string (p.param.id); });
+
+// A host may write anything a float holds. A NaN keeps the parameter where it was, through both
+// ways a host writes (the wrappers' setValue, and setValueNotifyingHost); infinities are clamped to
+// the range's ends; every other value lands as before.
+TEST_P (ParameterTable, ANotANumberFromTheHostKeepsTheLastValue)
+{
+    TessaroProcessor processor;
+    const auto& row = GetParam();
+    auto* parameter = processor.parameters.getParameter (row.id);
+    const auto* raw = processor.parameters.getRawParameterValue (row.id);
+    const float set = row.isBool ? 0.0f : row.low + (row.isInt ? 1.0f : 0.25f * (row.high - row.low));
+    parameter->setValueNotifyingHost (processor.parameters.getParameterRange (row.id).convertTo0to1 (set));
+    ASSERT_FLOAT_EQ (raw->load(), set);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float payload : { nan, -nan, std::nanf ("1234") })
+    {
+        parameter->setValueNotifyingHost (payload);
+        EXPECT_EQ (raw->load(), set);
+        EXPECT_TRUE (std::isfinite (parameter->getValue()));
+        parameter->setValue (payload);
+        EXPECT_EQ (raw->load(), set);
+        EXPECT_EQ (parameter->getValue(),
+                   processor.parameters.getParameterRange (row.id).convertTo0to1 (set));
+    }
+
+    parameter->setValueNotifyingHost (std::numeric_limits<float>::infinity());
+    EXPECT_EQ (raw->load(), row.high);
+    parameter->setValueNotifyingHost (-std::numeric_limits<float>::infinity());
+    EXPECT_EQ (raw->load(), row.low);
+}
 
 TEST (ProcessorShell, ParametersComeInLayoutOrder)
 {

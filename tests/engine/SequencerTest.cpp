@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 
 namespace
@@ -404,6 +406,254 @@ TEST_F (Sequencer, LockedLengthOneFiresOnEverySixteenth)
                (std::vector<Fire>{ { 24000, 0 }, { 33000, 0 }, { 36000, 0 }, { 45000, 0 } }));
 }
 
+// The clock's frames, against a plain clock that works out every frame on its own, for a table of
+// random tempos, positions, swings, lengths, rates and block sizes: the callback skips the frames
+// on which it can tell that nothing fires, and must skip no step by it.
+class PlainClock
+{
+public:
+    PlainClock (double sampleRate, double tempo, double swingFraction, int steps)
+        : rate (sampleRate), bpm (tempo), swing (swingFraction), length (steps)
+    {
+    }
+
+    // The host-locked clock at the frame i frames after one the host places at `ppq`.
+    std::optional<int> lockedFrame (double ppq, int i)
+    {
+        const double b = ppq + i * bpm / (60.0 * rate);
+        const double e = std::floor (2.0 * b);
+        const double sixteenth = 2.0 * e + (b - e / 2.0 >= swing / 2.0 ? 1.0 : 0.0);
+        const int step = (int)(sixteenth - length * std::floor (sixteenth / length));
+        if (step == lastStep && (length > 1 || sixteenth == lastSixteenth))
+            return {};
+        lastStep = step;
+        lastSixteenth = sixteenth;
+        return step;
+    }
+
+    // The internal clock, one frame.
+    std::optional<int> internalFrame()
+    {
+        std::optional<int> fired;
+        if (countdown <= 0.0)
+        {
+            fired = next;
+            countdown += rate * 60.0 / bpm * 0.25 * 2.0 * (next % 2 == 0 ? swing : 1.0 - swing);
+            next = (next + 1) % length;
+        }
+        countdown -= 1.0;
+        return fired;
+    }
+
+private:
+    double rate, bpm, swing;
+    int length;
+    int lastStep = -1;
+    double lastSixteenth = 0.0;
+    double countdown = 0.0;
+    int next = 0;
+};
+
+// A host that stops and leaves its position out (VST3 hosts may, while stopped; an LV2 host with
+// no bar and beat sends only its speed) stops the pattern it drove, as a locked stop does. A host
+// that does not answer at all says nothing about its transport.
+struct WithdrawnCase
+{
+    const char* name;
+    bool answers;
+    bool stops;
+};
+
+class HostWithdraws : public Sequencer, public testing::WithParamInterface<WithdrawnCase>
+{
+};
+
+TEST_P (HostWithdraws, ItsPositionWhenItStops)
+{
+    load (std::vector<float> (48000, 0.5f), rate, 0);
+    load (std::vector<float> (48000, 0.5f), rate, 1);
+    pad (0).loop = true;
+    processor.pattern[1] = 0x0001;
+    lockToHost (0.0);
+    play (100, 100);
+    ASSERT_TRUE (processor.playing.load());
+
+    host.playing = false;
+    host.ppq.reset();
+    host.answers = GetParam().answers;
+    play (24000, 100);
+    EXPECT_EQ (processor.playing.load(), !GetParam().stops);
+    EXPECT_EQ (processor.sequencerRunning, !GetParam().stops);
+    if (GetParam().stops)
+    {
+        EXPECT_EQ (processor.currentStep.load(), -1);
+        EXPECT_FALSE (voice (0).active) << "the loop was released";
+        EXPECT_TRUE (voice (1).active) << "the one-shot plays on";
+    }
+    else
+        EXPECT_GT (processor.currentStep.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequencer, HostWithdraws,
+                          testing::Values (WithdrawnCase{ "StoppedWithoutPosition", true, true },
+                                           WithdrawnCase{ "NoAnswer", false, false }),
+                          [] (const auto& p) { return std::string (p.param.name); });
+
+// Only a host that drove the pattern stops it: the instrument's own transport, started while the
+// host gives no position, plays on when the host says it is stopped.
+TEST_F (Sequencer, AHostStoppedWithoutPositionLeavesTheInstrumentsOwnTransport)
+{
+    setParameter ("sync", 1.0f);
+    host.playing = false;
+    processor.playing = true;
+    EXPECT_EQ (framesOf (play (6001, 100)), (std::vector<int>{ 0, 6000 }));
+    EXPECT_TRUE (processor.playing.load());
+}
+
+// A NaN written to the tempo or swing keeps their last values, so the instrument's own clock goes
+// on as before.
+TEST_F (Sequencer, NotANumberForTempoAndSwingLeavesTheClockRunning)
+{
+    processor.playing = true;
+    EXPECT_EQ (framesOf (play (6001, 100)), (std::vector<int>{ 0, 6000 }));
+    setParameter ("tempo", std::numeric_limits<float>::quiet_NaN());
+    setParameter ("swing", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (framesOf (play (12000, 100)), (std::vector<int>{ 12000, 18000 }));
+    EXPECT_TRUE (std::isfinite (processor.stepCountdown));
+}
+
+// Hosts give positions coarser than a frame: Ardour rounds its beat time down to a tick of 1/1920
+// quarter note (12.5 frames at 120 BPM and 48 kHz) afresh at each block. The clock carries its own
+// position between blocks while the host's agrees with it, so every step lands on the frame the
+// exact positions give, whatever the block size.
+struct CoarseCase
+{
+    int blockSize;
+    double bpm;
+    float swing;
+};
+
+std::ostream& operator<< (std::ostream& os, const CoarseCase& c)
+{
+    return os << c.blockSize << " frames at " << c.bpm << " BPM, swing " << c.swing;
+}
+
+class CoarseHostFixture : public Sequencer
+{
+protected:
+    static double tick (double beat)
+    {
+        return std::floor (beat * 1920.0) / 1920.0;
+    }
+
+    // Plays `frames` frames in blocks of `blockSize`, the host placing each block at its exact
+    // position `exactAt (frame)` rounded down to a tick.
+    std::vector<Fire> playCoarse (int frames, int blockSize, const std::function<double (int)>& exactAt)
+    {
+        std::vector<Fire> fires;
+        for (int done = 0; done < frames; done += blockSize)
+        {
+            host.ppq = tick (exactAt (elapsed));
+            const auto block =
+                play (std::min (blockSize, frames - done), std::min (blockSize, frames - done));
+            fires.insert (fires.end(), block.begin(), block.end());
+        }
+        return fires;
+    }
+};
+
+class CoarseHost : public CoarseHostFixture, public testing::WithParamInterface<CoarseCase>
+{
+};
+
+TEST_P (CoarseHost, PutsEveryStepWhereTheExactPositionsDo)
+{
+    const auto& c = GetParam();
+    setParameter ("swing", c.swing);
+    lockToHost (0.0);
+    host.bpm = c.bpm;
+    const double start = 5.0 + 37.0 / 1920.0; // on a tick
+    PlainClock plain (rate, c.bpm, c.swing / 100.0, 16);
+    const int frames = (int)(8.0 * 60.0 / c.bpm * rate); // eight beats: two passes of the pattern
+    std::vector<Fire> expected;
+    for (int i = 0; i < frames; ++i)
+        if (const auto step = plain.lockedFrame (start, i); step.has_value())
+            expected.push_back ({ i, *step });
+
+    const auto fires =
+        playCoarse (frames, c.blockSize, [&] (int frame) { return start + frame * c.bpm / (60.0 * rate); });
+    ASSERT_GT (expected.size(), 20u);
+    EXPECT_EQ (fires, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequencer, CoarseHost,
+                          testing::Values (CoarseCase{ 64, 120.0, 50.0f }, CoarseCase{ 256, 120.0, 50.0f },
+                                           CoarseCase{ 1024, 120.0, 50.0f }, CoarseCase{ 2048, 120.0, 50.0f },
+                                           CoarseCase{ 64, 97.3, 63.0f }, CoarseCase{ 333, 97.3, 63.0f },
+                                           CoarseCase{ 2048, 97.3, 63.0f }, CoarseCase{ 1000, 30.0, 75.0f }));
+
+// A host's jump is followed on the frame it is told: a locate forward, a loop back, and a change of
+// tempo, each from a coarse host, each put the step of the host's new position on the block's
+// first frame and carry on from there.
+struct JumpCase
+{
+    const char* name;
+    double to;      // the host's position at frame 24000 (the tick below it is sent)
+    double newBpm;  // the tempo from there
+    int firstFrame; // the first frame that fires from there
+};
+
+class HostJumps : public CoarseHostFixture, public testing::WithParamInterface<JumpCase>
+{
+};
+
+TEST_P (HostJumps, AreFollowedAtOnce)
+{
+    const auto& j = GetParam();
+    lockToHost (0.0);
+    const auto exactAt = [&] (int frame)
+    {
+        const double bpm = frame < 24000 ? 120.0 : j.newBpm;
+        host.bpm = bpm;
+        return frame < 24000 ? frame / 24000.0 : j.to + (frame - 24000) * bpm / (60.0 * rate);
+    };
+    ASSERT_EQ (playCoarse (24000, 1000, exactAt).size(), 4u);
+    const auto fires = framesOf (playCoarse (24000, 1000, exactAt));
+    ASSERT_FALSE (fires.empty());
+    EXPECT_EQ (fires.front(), j.firstFrame);
+
+    // From there the host's new position is the one the steps count from. (A jump that stays in
+    // the step fired last fires nothing until the next step.)
+    PlainClock plain (rate, j.newBpm, 0.5, 16);
+    std::vector<int> expected;
+    for (int i = 0; i < 24000; ++i)
+        if (plain.lockedFrame (tick (j.to), i).has_value() && 24000 + i >= j.firstFrame)
+            expected.push_back (24000 + i);
+    EXPECT_EQ (fires, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequencer, HostJumps,
+                          testing::Values (JumpCase{ "LocateForward", 9.3, 120.0, 24000 },
+                                           JumpCase{ "LoopBack", 0.0, 120.0, 24000 },
+                                           // 37.5 frames back: step 4 comes again after them
+                                           JumpCase{ "ThreeTicksBack", 1.0 - 3.0 / 1920.0, 120.0, 24038 },
+                                           JumpCase{ "TempoChange", 1.0, 150.0, 24000 }),
+                          [] (const auto& p) { return std::string (p.param.name); });
+
+// At a tempo where the positions overflow to infinity within a block, the clock fires the one
+// step it can tell and passes the rest of the block (it once searched each frame's run back frame
+// by frame). The step shown stays the host's.
+TEST_F (Sequencer, APositionThatOverflowsFiresOnceAndPassesTheBlock)
+{
+    lockToHost (1.0);
+    host.bpm = 1.0e308;
+    const auto fires = play (16384, 16384);
+    ASSERT_FALSE (fires.empty());
+    EXPECT_EQ (fires.front().frame, 0);
+    EXPECT_LT (fires.back().frame, 3) << "from frame 2 on every position is infinite";
+    EXPECT_EQ (processor.currentStep.load(), 0);
+}
+
 // Live hits while recording land in the step that sounds, even while paused, never a later one.
 class Recording : public Sequencer
 {
@@ -455,54 +705,6 @@ TEST_F (Recording, SequencerStepsAreNotRecorded)
 }
 } // namespace
 
-// The clock's frames, against a plain clock that works out every frame on its own, for a table of
-// random tempos, positions, swings, lengths, rates and block sizes: the callback skips the frames
-// on which it can tell that nothing fires, and must skip no step by it.
-class PlainClock
-{
-public:
-    PlainClock (double sampleRate, double tempo, double swingFraction, int steps)
-        : rate (sampleRate), bpm (tempo), swing (swingFraction), length (steps)
-    {
-    }
-
-    // The host-locked clock at frame i of a block the host places at `ppq`.
-    std::optional<int> lockedFrame (double ppq, int i)
-    {
-        const double b = ppq + i * bpm / (60.0 * rate);
-        const double e = std::floor (2.0 * b);
-        const double sixteenth = 2.0 * e + (b - e / 2.0 >= swing / 2.0 ? 1.0 : 0.0);
-        const int step = (int)(sixteenth - length * std::floor (sixteenth / length));
-        if (step == lastStep && (length > 1 || sixteenth == lastSixteenth))
-            return {};
-        lastStep = step;
-        lastSixteenth = sixteenth;
-        return step;
-    }
-
-    // The internal clock, one frame.
-    std::optional<int> internalFrame()
-    {
-        std::optional<int> fired;
-        if (countdown <= 0.0)
-        {
-            fired = next;
-            countdown += rate * 60.0 / bpm * 0.25 * 2.0 * (next % 2 == 0 ? swing : 1.0 - swing);
-            next = (next + 1) % length;
-        }
-        countdown -= 1.0;
-        return fired;
-    }
-
-private:
-    double rate, bpm, swing;
-    int length;
-    int lastStep = -1;
-    double lastSixteenth = 0.0;
-    double countdown = 0.0;
-    int next = 0;
-};
-
 struct ClockCase
 {
     uint32_t seed;
@@ -538,13 +740,16 @@ TEST_P (ClockFrames, AreThoseOfAPlainClockWorkingOutEveryFrame)
         processor.playing = true;
 
     PlainClock plain (rate, bpm, swing / 100.0, length);
+    // The host's positions agree with its first one and the frames since: the clock counts from it.
+    const double start = host.ppq.value_or (0.0);
     std::vector<Fire> expected, played;
     for (int block = 0; block < 400; ++block)
     {
         const int blockSize = 1 + random.nextInt (2048);
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto step = GetParam().locked ? plain.lockedFrame (*host.ppq, i) : plain.internalFrame();
+            const auto step =
+                GetParam().locked ? plain.lockedFrame (start, elapsed + i) : plain.internalFrame();
             if (step.has_value())
                 expected.push_back ({ elapsed + i, *step });
         }

@@ -23,10 +23,10 @@ std::vector<Firing> firings (const Settings& settings, const PatternDocument& pa
     {
         for (auto frame = std::max (from, next); frame < std::min (to, total); ++frame)
         {
-            const auto blockStart = frame - frame % settings.blockSize;
+            // The host's positions agree from block to block: the sequencer counts every frame's
+            // from the first.
             const double beat =
-                steptiming::frameBeat (hostBeat (settings, blockStart), (int)(frame - blockStart),
-                                       settings.tempo, settings.sampleRate);
+                steptiming::frameBeat (hostBeat (settings, 0), frame, settings.tempo, settings.sampleRate);
             const int step = steptiming::lockedStep (beat, pattern.swing, pattern.length);
             const double sixteenth = steptiming::sixteenthAt (beat, pattern.swing);
             if (steptiming::lockedFires (step, sixteenth, pattern.length, last, lastSixteenth))

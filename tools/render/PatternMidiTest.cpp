@@ -153,7 +153,8 @@ TEST (PatternMidiErrors, SayWhyNoFileWasWritten)
 namespace
 {
 // Every frame of the render looked at in turn, as the sequencer does: a step fires when it differs
-// from the last one fired, and a one-step pattern fires on every new sixteenth.
+// from the last one fired, and a one-step pattern fires on every new sixteenth. Each frame's
+// position counts from the host's first, which every later block's agrees with.
 std::vector<patternrender::Firing> everyFrame (const patternrender::Settings& settings,
                                                const patternrender::PatternDocument& pattern)
 {
@@ -163,9 +164,8 @@ std::vector<patternrender::Firing> everyFrame (const patternrender::Settings& se
     const auto total = patternrender::totalFrames (settings);
     for (juce::int64 frame = 0; frame < total; ++frame)
     {
-        const auto blockStart = frame - frame % settings.blockSize;
-        const double beat = patternrender::hostBeat (settings, blockStart) +
-                            (double)(frame - blockStart) * settings.tempo / (60.0 * settings.sampleRate);
+        const double beat = patternrender::hostBeat (settings, 0) +
+                            (double)frame * settings.tempo / (60.0 * settings.sampleRate);
         const double eighth = std::floor (2.0 * beat);
         const int sixteenth = (int)(2.0 * eighth) + (beat - eighth / 2.0 >= pattern.swing / 2.0 ? 1 : 0);
         const int step = sixteenth % pattern.length;
