@@ -10,6 +10,7 @@
 // The instance handle a host holds is this layer's, which keeps the wrapper's handle: every entry
 // that receives a handle, including the state interface and the window's instance access, passes
 // the wrapper's own on. Nothing here allocates or locks while the host runs blocks.
+#include "AtomWalk.h"
 #include "engine/Processor.h"
 
 #include <lv2/atom/atom.h>
@@ -115,13 +116,13 @@ struct Instance
             { urids.beatUnit, &unitAtom },      { urids.beatsPerBar, &perBarAtom },
             { urids.beatsPerMinute, &bpmAtom },
         };
-        eachProperty (object, bytes,
-                      [&wanted] (const LV2_Atom_Property_Body& property)
-                      {
-                          for (const auto& [key, atom] : wanted)
-                              if (property.key == key && *atom == nullptr)
-                                  *atom = &property.value;
-                      });
+        atomwalk::eachProperty (object, bytes,
+                                [&wanted] (const LV2_Atom_Property_Body& property)
+                                {
+                                    for (const auto& [key, atom] : wanted)
+                                        if (property.key == key && *atom == nullptr)
+                                            *atom = &property.value;
+                                });
 
         HostTransport transport;
         transport.answered = true;
@@ -150,60 +151,20 @@ struct Instance
         timeline.clearMessages();
         if (control == nullptr || control->atom.type != urids.sequence)
             return;
-        eachEvent (*control,
-                   [this, &timeline] (const LV2_Atom_Event& event)
-                   {
-                       if (event.body.type != urids.object && event.body.type != urids.blank)
-                           return;
-                       if (event.body.size < sizeof (LV2_Atom_Object_Body))
-                           return;
-                       const auto* object = (const LV2_Atom_Object*)&event.body;
-                       if (object->body.otype != urids.position)
-                           return;
-                       const int64_t frame = event.time.frames;
-                       timeline.add ({ (int32_t)std::clamp<int64_t> (frame, 0, INT32_MAX),
-                                       transportOf (object, event.body.size) });
-                   });
-    }
-
-    // The events of `sequence` that lie wholly inside the size it states: the walk ends at the
-    // first event that claims more than is left (the arithmetic is 64-bit, so no size wraps).
-    template <typename Visit>
-    static void eachEvent (const LV2_Atom_Sequence& sequence, Visit&& visit)
-    {
-        const auto* body = (const uint8_t*)&sequence.body;
-        const uint64_t size = sequence.atom.size;
-        for (uint64_t offset = sizeof (LV2_Atom_Sequence_Body); offset + sizeof (LV2_Atom_Event) <= size;)
-        {
-            const auto& event = *(const LV2_Atom_Event*)(body + offset);
-            const uint64_t bodyBytes = event.body.size;
-            if (bodyBytes > size - offset - sizeof (LV2_Atom_Event))
-                return;
-            visit (event);
-            offset += sizeof (LV2_Atom_Event) + padded (bodyBytes);
-        }
-    }
-
-    // The properties of an object of `bytes` bytes (after its atom header) that lie wholly inside it.
-    template <typename Visit>
-    static void eachProperty (const LV2_Atom_Object* object, uint64_t bytes, Visit&& visit)
-    {
-        const auto* body = (const uint8_t*)&object->body;
-        for (uint64_t offset = sizeof (LV2_Atom_Object_Body);
-             offset + sizeof (LV2_Atom_Property_Body) <= bytes;)
-        {
-            const auto& property = *(const LV2_Atom_Property_Body*)(body + offset);
-            const uint64_t valueBytes = property.value.size;
-            if (valueBytes > bytes - offset - sizeof (LV2_Atom_Property_Body))
-                return;
-            visit (property);
-            offset += padded (sizeof (LV2_Atom_Property_Body) + valueBytes);
-        }
-    }
-
-    static uint64_t padded (uint64_t bytes)
-    {
-        return (bytes + 7) & ~(uint64_t)7;
+        atomwalk::eachEvent (*control,
+                             [this, &timeline] (const LV2_Atom_Event& event)
+                             {
+                                 if (event.body.type != urids.object && event.body.type != urids.blank)
+                                     return;
+                                 if (event.body.size < sizeof (LV2_Atom_Object_Body))
+                                     return;
+                                 const auto* object = (const LV2_Atom_Object*)&event.body;
+                                 if (object->body.otype != urids.position)
+                                     return;
+                                 const int64_t frame = event.time.frames;
+                                 timeline.add ({ (int32_t)std::clamp<int64_t> (frame, 0, INT32_MAX),
+                                                 transportOf (object, event.body.size) });
+                             });
     }
 };
 
