@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -48,35 +50,36 @@ std::vector<Note> demoNotes (int bars, double swing, int before = 1 << 30, int b
 class Transport : public testing::Test
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> load()
+    std::unique_ptr<juce::AudioPluginInstance> load (int blockSize = block)
     {
         juce::String error;
-        auto instance = pluginhost::load (pluginhost::builtBundle(), rate, block, error);
+        auto instance = pluginhost::load (pluginhost::builtBundle(), rate, blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
 
-    // Renders `frames` frames; `position` sets the play head before each block (its argument is
-    // the block's first frame); `notes` go in as MIDI on channel 1.
+    // Renders `frames` frames (a whole number of blocks of `blockSize`); `position` sets the play
+    // head before each block (its argument is the block's first frame); `notes` go in as MIDI on
+    // channel 1.
     juce::AudioBuffer<float> bounce (juce::AudioPluginInstance& instance, int frames,
                                      const std::function<void (int, pluginhost::TestPlayHead&)>& position,
-                                     const std::vector<Note>& notes = {})
+                                     const std::vector<Note>& notes = {}, int blockSize = block)
     {
         pluginhost::TestPlayHead head;
         instance.setPlayHead (&head);
-        juce::AudioBuffer<float> audio (2, frames), buffer (2, block);
+        juce::AudioBuffer<float> audio (2, frames), buffer (2, blockSize);
         auto next = notes.begin();
-        for (int done = 0; done < frames; done += block)
+        for (int done = 0; done < frames; done += blockSize)
         {
             position (done, head);
             juce::MidiBuffer midi;
-            for (; next != notes.end() && next->frame < done + block; ++next)
+            for (; next != notes.end() && next->frame < done + blockSize; ++next)
                 midi.addEvent (juce::MidiMessage::noteOn (1, next->note, (juce::uint8)127),
                                next->frame - done);
             buffer.clear();
             instance.processBlock (buffer, midi);
             for (int c = 0; c < 2; ++c)
-                audio.copyFrom (c, done, buffer, c, 0, block);
+                audio.copyFrom (c, done, buffer, c, 0, blockSize);
         }
         instance.setPlayHead (nullptr);
         return audio;
@@ -253,5 +256,80 @@ TEST_F (Transport, AHostStopReleasesALoopingVoice)
                                });
     EXPECT_GT (audio.getMagnitude (0, 1125), 0.01f);
     EXPECT_EQ (audio.getMagnitude (1125 + 4000, 12000 - 5125), 0.0f) << "released over 80 ms";
+}
+
+// A host whose positions are coarser than a frame (Ardour's beat time is rounded down to a tick of
+// 1/1920 quarter note, 12.5 frames at 120 BPM and 48 kHz, afresh at each block) puts every step on
+// the frame of the clock's formulas at any buffer size, so exports at different sizes null.
+class CoarseBlocks : public Transport, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P (CoarseBlocks, PutEveryStepOnTheSameFrame)
+{
+    const int blockSize = GetParam();
+    auto locked = load (blockSize);
+    auto reference = load();
+    ASSERT_TRUE (locked != nullptr && reference != nullptr);
+    const int frames = 2 * barFrames / blockSize * blockSize;
+    const auto sequenced = bounce (
+        *locked, frames,
+        [] (int done, pluginhost::TestPlayHead& head)
+        {
+            head.ppq = std::floor (done / 24000.0 * 1920.0) / 1920.0;
+            head.isPlaying = true;
+        },
+        {}, blockSize);
+    const auto played =
+        bounce (*reference, frames / block * block, stoppedAtZero, demoNotes (2, 0.5, frames));
+    EXPECT_GT (sequenced.getMagnitude (0, frames), 0.1f);
+    juce::AudioBuffer<float> common (2, played.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        common.copyFrom (c, 0, sequenced, c, 0, played.getNumSamples());
+    EXPECT_TRUE (identical (common, played));
+}
+
+INSTANTIATE_TEST_SUITE_P (Bundle, CoarseBlocks, testing::Values (64, 256, 1024, 2048),
+                          [] (const auto& p) { return "Block" + std::to_string (p.param); });
+
+// A host that stops and leaves its position out while stopped stops the pattern it drove: one-shots
+// ring on, no more steps fire.
+TEST_F (Transport, AHostStopWithoutAPositionFiresNoMoreSteps)
+{
+    auto locked = load();
+    auto reference = load();
+    ASSERT_TRUE (locked != nullptr && reference != nullptr);
+    const int stopFrame = 45000; // after step 7, before step 8
+    const auto sequenced = bounce (*locked, barFrames,
+                                   [stopFrame] (int done, pluginhost::TestPlayHead& head)
+                                   {
+                                       if (done < stopFrame)
+                                           head.ppq = done / 24000.0;
+                                       else
+                                           head.ppq.reset();
+                                       head.isPlaying = done < stopFrame;
+                                   });
+    const auto played = bounce (*reference, barFrames, stoppedAtZero, demoNotes (1, 0.5, stopFrame));
+    EXPECT_TRUE (identical (sequenced, played));
+}
+
+// A host may write NaN to any parameter: the parameter keeps its value, so the output stays finite
+// and the pattern plays on as before.
+TEST_F (Transport, NotANumberFromTheHostLeavesTheParametersAsTheyWere)
+{
+    auto locked = load();
+    auto reference = load();
+    ASSERT_TRUE (locked != nullptr && reference != nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto* name : { "Master", "Tempo", "Swing", "Pattern length", "Sync DAW" })
+    {
+        auto* parameter = pluginhost::parameterNamed (*locked, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        parameter->setValueNotifyingHost (nan);
+    }
+
+    const auto sequenced = bounce (*locked, barFrames, playingFromZero);
+    const auto played = bounce (*reference, barFrames, stoppedAtZero, demoNotes (1, 0.5));
+    EXPECT_TRUE (identical (sequenced, played));
 }
 } // namespace
