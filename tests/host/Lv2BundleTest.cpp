@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace
@@ -444,5 +446,97 @@ TEST_F (Lv2Bundle, StateSavedThroughLv2RestoresThroughLv2)
     EXPECT_GT (original.getMagnitude (0, original.getNumSamples()), 0.05f);
     EXPECT_EQ (mismatches (original, afterRestore, 1.0e-6f), 0);
     EXPECT_GT (mismatches (original, unrestored, 1.0e-3f), 1000);
+}
+
+// Ardour gives its position every block as a bar and a beat within it, in single precision, from a
+// beat time rounded down to a tick of 1/1920 quarter note (12.5 frames at 120 BPM). The pattern
+// puts every step on the same frame at any buffer size: the frames of the exact positions, as the
+// VST3 bundle plays them.
+class Lv2CoarseBlocks : public Lv2Bundle, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P (Lv2CoarseBlocks, PutEveryStepOnTheSameFrame)
+{
+    const int blockSize = GetParam();
+    const int blocks = 2 * 96000 / blockSize;
+    auto lv2 = instantiate (blockSize);
+    ASSERT_NE (lv2, nullptr);
+    juce::String error;
+    auto vst3 = pluginhost::load (pluginhost::builtBundle(), rate, 375, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    const auto fromLv2 = renderLv2 (*lv2, blocks, blockSize, noMidi,
+                                    [blockSize] (int b)
+                                    {
+                                        lv2host::Position p;
+                                        p.beat = std::floor (b * blockSize / 24000.0 * 1920.0) / 1920.0;
+                                        p.shape = lv2host::Position::Shape::barAndBeat;
+                                        p.hostFrame = b * blockSize;
+                                        return p;
+                                    });
+    const int frames = blocks * blockSize / 375 * 375;
+    const auto fromVst3 =
+        hoststate::render (*vst3, 0, frames / 375, 375, rate, [] (int, juce::MidiBuffer&) {});
+
+    EXPECT_GT (fromLv2.getMagnitude (0, frames), 0.1f);
+    juce::AudioBuffer<float> common (2, frames);
+    for (int c = 0; c < 2; ++c)
+        common.copyFrom (c, 0, fromLv2, c, 0, frames);
+    EXPECT_EQ (mismatches (common, fromVst3, 0.0f), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Blocks, Lv2CoarseBlocks, testing::Values (64, 256, 1024, 2048),
+                          [] (const auto& p) { return "Block" + std::to_string (p.param); });
+
+// A host that knows no bars and beats says only that it stopped: the pattern it drove stops as
+// when the host stops with its position (one-shots ring on, loops end, no step fires).
+TEST_F (Lv2Bundle, AStopWithOnlyTheSpeedStopsThePattern)
+{
+    constexpr int blockSize = 375, blocks = 512;
+    static constexpr int stopBlock = 120;
+    const auto stoppingHost = [] (bool withPosition)
+    {
+        return [withPosition] (int b) -> std::optional<lv2host::Position>
+        {
+            lv2host::Position p{ std::min (b, stopBlock) * 375 / 24000.0, 120.0, b < stopBlock };
+            if (b >= stopBlock && !withPosition)
+                p.shape = lv2host::Position::Shape::speedOnly;
+            return p;
+        };
+    };
+    auto withoutPosition = instantiate (blockSize);
+    auto withPosition = instantiate (blockSize);
+    ASSERT_TRUE (withoutPosition != nullptr && withPosition != nullptr);
+    const auto stopped = renderLv2 (*withoutPosition, blocks, blockSize, noMidi, stoppingHost (false));
+    const auto reference = renderLv2 (*withPosition, blocks, blockSize, noMidi, stoppingHost (true));
+
+    EXPECT_GT (stopped.getMagnitude (0, stopBlock * blockSize), 0.1f);
+    EXPECT_EQ (mismatches (stopped, reference, 0.0f), 0);
+    EXPECT_EQ (stopped.getMagnitude (0, (blocks - 64) * blockSize, 64 * blockSize), 0.0f) << "no step fires";
+}
+
+// NaN written through patch:Set keeps each parameter's value: the pattern plays as before, with
+// finite output at the master level it had.
+TEST_F (Lv2Bundle, NotANumberThroughPatchSetLeavesTheParametersAsTheyWere)
+{
+    constexpr int blockSize = 375, blocks = 128;
+    auto lv2 = instantiate (blockSize);
+    ASSERT_NE (lv2, nullptr);
+    juce::String error;
+    auto vst3 = pluginhost::load (pluginhost::builtBundle(), rate, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    for (const auto* id : { "master", "tempo", "swing", "length", "sync", "midiChannel", "noteBase" })
+        lv2->setParameter (id, std::numeric_limits<float>::quiet_NaN());
+    const auto fromLv2 = renderLv2 (*lv2, blocks, blockSize, noMidi,
+                                    [] (int b) {
+                                        return lv2host::Position{ b * 375 / 24000.0, 120.0, true };
+                                    });
+    const auto fromVst3 =
+        hoststate::render (*vst3, 0, blocks, blockSize, rate, [] (int, juce::MidiBuffer&) {});
+
+    EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
+    EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
 }
 } // namespace

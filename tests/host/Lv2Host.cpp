@@ -344,6 +344,11 @@ struct Instance::Impl
         }
         lv2_atom_forge_key (&forge, world.map (LV2_TIME__speed));
         lv2_atom_forge_float (&forge, position.playing ? 1.0f : 0.0f);
+        if (position.shape == Position::Shape::speedOnly)
+        {
+            lv2_atom_forge_pop (&forge, &object);
+            return;
+        }
         if (!ardour)
         {
             lv2_atom_forge_key (&forge, world.map (LV2_TIME__beat));

@@ -61,11 +61,12 @@ struct Position
     // What the message holds. withBeat: time:beat with speed, bar, beatUnit, beatsPerBar and
     // beatsPerMinute. barAndBeat: Ardour's shape, time:frame, speed, bar, barBeat, beatUnit,
     // beatsPerBar and beatsPerMinute but no time:beat; its bars have beatsPerBar beats of a
-    // 1/beatUnit note.
+    // 1/beatUnit note. speedOnly: a host that knows no bars and beats, time:speed alone.
     enum class Shape
     {
         withBeat,
-        barAndBeat
+        barAndBeat,
+        speedOnly
     } shape = Shape::withBeat;
     int beatUnit = 4;
     float beatsPerBar = 4.0f;
