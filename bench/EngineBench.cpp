@@ -245,6 +245,43 @@ void sequencedLoopsWithEnvelopes (benchmark::State& state)
     reportPerSecond (state, voiceCount);
 }
 BENCHMARK (sequencedLoopsWithEnvelopes)->Unit (benchmark::kMillisecond);
+
+// A host placing every block of 16384 frames at a song position, at a tempo (beats per minute,
+// the argument's power of ten) whose positions pass the largest double within the block at 1e308:
+// the locked clock's cost for one block, against a musical tempo.
+class PlacedHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    double bpm = 120.0, ppq = 0.0;
+};
+
+void lockedBlockAtTempo (benchmark::State& state)
+{
+    constexpr int frames = 16384;
+    TessaroProcessor processor;
+    processor.prepareToPlay (outputRate, frames);
+    PlacedHead head;
+    head.bpm = std::pow (10.0, (double)state.range (0));
+    processor.setPlayHead (&head);
+    juce::AudioBuffer<float> buffer (2, frames);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        head.ppq += 1.0;
+        processor.processBlock (buffer, midi);
+    }
+    processor.setPlayHead (nullptr);
+}
+BENCHMARK (lockedBlockAtTempo)->Arg (2)->Arg (308)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
