@@ -47,8 +47,12 @@ void TessaroProcessor::askHostForBlock()
     // whole block through the play head.
     if (followsHostTimeline())
         return;
+    auto host = askHost (getPlayHead());
+    // A position without a tempo runs at the tempo parameter's.
+    if (host.ppq.has_value() && !host.bpm.has_value())
+        host.bpm = (double)parameters.getRawParameterValue ("tempo")->load();
     hostTimeline.clearMessages();
-    hostTimeline.add ({ 0, askHost (getPlayHead()) });
+    hostTimeline.add ({ 0, host });
 }
 
 int TessaroProcessor::nextTransportChange (int frame, int frames) const

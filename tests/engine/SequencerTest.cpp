@@ -454,6 +454,19 @@ private:
     int next = 0;
 };
 
+// A play head that gives a position but no tempo is followed at the tempo parameter's.
+TEST_F (Sequencer, APositionWithoutATempoLocksAtTheTempoParameter)
+{
+    setParameter ("tempo", 150.0f);
+    lockToHost (0.0);
+    host.bpm.reset();
+    // The fixture's host moves at 120 BPM without a tempo of its own: each block's position
+    // disagrees with the clock's, so each is followed as it comes.
+    EXPECT_EQ (framesOf (play (4800, 100)), (std::vector<int>{ 0 }));
+    EXPECT_EQ (processor.currentTempo, 150.0);
+    EXPECT_TRUE (processor.playing.load());
+}
+
 // A host that stops and leaves its position out (VST3 hosts may, while stopped; an LV2 host with
 // no bar and beat sends only its speed) stops the pattern it drove, as a locked stop does. A host
 // that does not answer at all says nothing about its transport.
