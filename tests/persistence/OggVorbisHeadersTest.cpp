@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P (
                  } },
         OggCase{ "OneLinkTooMany",
                  [] { return oggcrafting::chained (mono, oggVorbisHeaders::maxLinks + 1); } },
-        OggCase{ "PageHiddenInAPage", [] { return oggcrafting::withHiddenPage (hugeBook()); } },
+        // A page of an ordinary stream inside the body of a page before it.
+        OggCase{ "PageHiddenInAPage",
+                 [] { return oggcrafting::withHiddenPage (oggcrafting::encode (mono)); } },
         OggCase{ "InRiff", [] { return oggcrafting::inRiff (hugeBook()); }, ".wav" },
         OggCase{ "InRiffOtherTag", [] { return oggcrafting::inRiff (hugeBook(), 0x6771); }, ".wav" }),
     labelOf);
