@@ -3,6 +3,7 @@
 // of every basic format, some with every metadata chunk their writers know.
 #include "engine/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/OggVorbisCrafting.h"
 
 #include <juce_events/juce_events.h>
 
@@ -145,6 +146,20 @@ void writeSampleSeeds (const juce::File& folder)
         const auto audio = fixtures::makeBuffer (seed.channels, 48);
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
+
+    // Ogg Vorbis whose setup headers carry codebooks far larger than an encoder writes, chains, a
+    // page inside a page, and Ogg inside RIFF: the mutations start next to each bound.
+    const oggcrafting::Encoding mono{ 1, 22050, 0.0f, 48 };
+    const std::pair<const char*, oggcrafting::Bytes> oggSeeds[] = {
+        { "ogg-huge-book", oggcrafting::withBooks (mono, { 1L << 22 }, 1) },
+        { "ogg-books-at-the-bound", oggcrafting::withBooks (mono, { 1L << 16 }, 8) },
+        { "ogg-huge-dimensions", oggcrafting::withBooks (mono, { 2048, 2048, true }, 1) },
+        { "ogg-many-links", oggcrafting::chained (mono, 17) },
+        { "ogg-hidden-page", oggcrafting::withHiddenPage (oggcrafting::encode (mono)) },
+        { "ogg-in-riff", oggcrafting::inRiff (oggcrafting::withBooks (mono, { 1L << 22 }, 1)) },
+    };
+    for (const auto& [name, bytes] : oggSeeds)
+        folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
 }
 } // namespace
 

@@ -14,6 +14,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 cmake --build "$build" --target tessaro_fuzz_state tessaro_fuzz_kit tessaro_fuzz_sample tessaro_fuzz_seeds
 
 mkdir -p "$build/seeds" "$build/findings"
+export LSAN_OPTIONS="suppressions=$root/fuzz/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$build/fuzz/tessaro_fuzz_seeds" "$build/seeds/state" "$build/seeds/kit" "$build/seeds/sample"
 
 for target in state kit sample; do

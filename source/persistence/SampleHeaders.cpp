@@ -2,6 +2,7 @@
 
 #include "../engine/SampleLimits.h"
 #include "FlacLength.h"
+#include "OggVorbisHeaders.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,7 +32,16 @@ enum class Step
 {
     next,   // go on to the next chunk
     stop,   // the parser stops here; what it has read was checked
+    ogg,    // the parser stops here and hands the whole stream to the Ogg Vorbis reader
     refuse, // the header is refused
+};
+
+// How a header walk ends.
+enum class Walk
+{
+    accepted,
+    refused,
+    oggInside, // RIFF around an Ogg Vorbis stream, which is read from the file's start
 };
 
 using Positions = std::vector<juce::int64>;
@@ -57,7 +67,7 @@ Step checkWavFormat (juce::InputStream& in, juce::uint32 length)
     // Ogg Vorbis inside RIFF: the WAV reader hands the whole stream to the Ogg reader.
     constexpr juce::uint16 oggFormats[] = { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 };
     if (std::find (std::begin (oggFormats), std::end (oggFormats), format) != std::end (oggFormats))
-        return Step::stop;
+        return Step::ogg;
 
     constexpr juce::uint32 minLength = 16, extensibleLength = 40;
     constexpr juce::uint16 floatFormat = 3, extensibleFormat = 0xfffe;
@@ -74,7 +84,7 @@ Step checkWavFormat (juce::InputStream& in, juce::uint32 length)
     return Step::next;
 }
 
-bool walkWav (juce::InputStream& in, Positions& hidden)
+Walk walkWav (juce::InputStream& in, Positions& hidden)
 {
     juce::uint64 end = 0;
     juce::int64 rf64DataLength = 0;
@@ -85,19 +95,19 @@ bool walkWav (juce::InputStream& in, Positions& hidden)
     else if (first == chunkName ("RIFF"))
         end = (juce::uint64) (juce::uint32)in.readInt() + (juce::uint64)in.getPosition();
     else
-        return true;
+        return Walk::accepted;
 
     const auto riffStart = in.getPosition();
     if (in.readInt() != chunkName ("WAVE"))
-        return true;
+        return Walk::accepted;
 
     if (rf64)
     {
         if (in.readInt() != chunkName ("ds64"))
-            return true;
+            return Walk::accepted;
         const auto length = (juce::uint32)in.readInt();
         if (length < 28)
-            return true;
+            return Walk::accepted;
         const auto chunkEnd = in.getPosition() + length + (length & 1);
         end = (juce::uint64)in.readInt64() + (juce::uint64)riffStart;
         rf64DataLength = in.readInt64();
@@ -114,8 +124,10 @@ bool walkWav (juce::InputStream& in, Positions& hidden)
         if (type == chunkName ("fmt "))
         {
             const auto step = checkWavFormat (in, length);
+            if (step == Step::ogg)
+                return Walk::oggInside;
             if (step != Step::next)
-                return step == Step::stop;
+                return step == Step::stop ? Walk::accepted : Walk::refused;
         }
         else if (type == chunkName ("data"))
         {
@@ -129,7 +141,7 @@ bool walkWav (juce::InputStream& in, Positions& hidden)
 
         in.setPosition (chunkEnd);
     }
-    return true;
+    return Walk::accepted;
 }
 
 //==================================================================================================
@@ -161,14 +173,14 @@ Step checkAiffFormat (juce::InputStream& in, juce::uint32 length)
     return isOneOf (compression, { "NONE", "twos", "sowt" }) ? Step::next : Step::stop;
 }
 
-bool walkAiff (juce::InputStream& in, Positions& hidden)
+Walk walkAiff (juce::InputStream& in, Positions& hidden)
 {
     if (in.readInt() != chunkName ("FORM"))
-        return true;
+        return Walk::accepted;
     const auto length = in.readIntBigEndian();
     const auto end = in.getPosition() + length;
     if (!isOneOf (in.readInt(), { "AIFF", "AIFC" }))
-        return true;
+        return Walk::accepted;
 
     bool hasVersion = false, hasData = false, hasFormat = false;
     while (in.getPosition() < end)
@@ -190,7 +202,7 @@ bool walkAiff (juce::InputStream& in, Positions& hidden)
             hasFormat = true;
             const auto step = checkAiffFormat (in, chunkLength);
             if (step == Step::refuse)
-                return false;
+                return Walk::refused;
             if (step == Step::stop)
                 break;
         }
@@ -208,7 +220,7 @@ bool walkAiff (juce::InputStream& in, Positions& hidden)
     }
 
     // Without a sound data chunk the reader would read its frames from a position it never set.
-    return hasData || !hasFormat;
+    return hasData || !hasFormat ? Walk::accepted : Walk::refused;
 }
 
 // The source with four bytes at each of `positions` (ascending) reading as `hiddenName`.
@@ -258,14 +270,26 @@ private:
     Positions positions;
 };
 
+std::unique_ptr<juce::InputStream> guardOgg (std::unique_ptr<juce::InputStream> source)
+{
+    const auto start = source->getPosition();
+    if (!oggVorbisHeaders::isBounded (*source) || !source->setPosition (start))
+        return {};
+    return source;
+}
+
 std::unique_ptr<juce::InputStream> guardUncompressed (std::unique_ptr<juce::InputStream> source, bool wav)
 {
     const auto start = source->getPosition();
     Positions hidden;
-    if (!(wav ? walkWav (*source, hidden) : walkAiff (*source, hidden)) || !source->setPosition (start))
+    const auto walk = wav ? walkWav (*source, hidden) : walkAiff (*source, hidden);
+    if (walk == Walk::refused || !source->setPosition (start))
         return {};
     std::sort (hidden.begin(), hidden.end());
-    return std::make_unique<RenamedChunks> (std::move (source), std::move (hidden));
+    std::unique_ptr<juce::InputStream> renamed =
+        std::make_unique<RenamedChunks> (std::move (source), std::move (hidden));
+    // The Ogg reader gets the stream as the WAV reader sees it, chunks renamed before the format.
+    return walk == Walk::oggInside ? guardOgg (std::move (renamed)) : std::move (renamed);
 }
 
 sampleHeaders::Guarded guardFlac (std::unique_ptr<juce::InputStream> source)
@@ -290,6 +314,8 @@ Guarded guard (const juce::AudioFormat& format, std::unique_ptr<juce::InputStrea
         return { guardUncompressed (std::move (source), false) };
     if (dynamic_cast<const juce::FlacAudioFormat*> (&format) != nullptr)
         return guardFlac (std::move (source));
-    return { std::move (source) };
+    if (dynamic_cast<const juce::OggVorbisAudioFormat*> (&format) != nullptr)
+        return { guardOgg (std::move (source)) };
+    return {}; // a format whose header is not checked here is not read
 }
 } // namespace sampleHeaders

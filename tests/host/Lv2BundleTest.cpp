@@ -4,6 +4,7 @@
 // session file.
 #include "HostState.h"
 #include "Lv2Host.h"
+#include "support/OggVorbisCrafting.h"
 
 #include <gtest/gtest.h>
 
@@ -538,5 +539,49 @@ TEST_F (Lv2Bundle, NotANumberThroughPatchSetLeavesTheParametersAsTheyWere)
 
     EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
     EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
+}
+
+// The longest string of a session file: the instrument's document, in the framework's text form.
+juce::String documentText (const juce::String& session)
+{
+    juce::String longest;
+    for (int open = session.indexOfChar ('"'); open >= 0;)
+    {
+        const auto close = session.indexOfChar (open + 1, '"');
+        if (close < 0)
+            break;
+        if (close - open - 1 > longest.length())
+            longest = session.substring (open + 1, close);
+        open = session.indexOfChar (close + 1, '"');
+    }
+    return longest;
+}
+
+// A session whose document carries, as pad 3's sample, an Ogg Vorbis file made to exhaust the
+// decoder (a codebook of 2^22 entries, or 200 of them): the host restores it and goes on, and the
+// instance refuses the document, keeping what it had.
+TEST_F (Lv2Bundle, SessionWithAHostileOggSampleLeavesTheInstanceAsItWas)
+{
+    auto instance = instantiate (512);
+    ASSERT_NE (instance, nullptr);
+    juce::TemporaryFile folder, again;
+    ASSERT_TRUE (folder.getFile().createDirectory() && again.getFile().createDirectory());
+    const juce::File session (instance->saveState (folder.getFile().getFullPathName().toStdString()));
+    const auto saved = session.loadFileAsString();
+    const auto encoded = documentText (saved);
+    juce::MemoryBlock document;
+    ASSERT_TRUE (document.fromBase64Encoding (encoded));
+
+    for (const int books : { 1, 200 })
+    {
+        const auto ogg = oggcrafting::withBooks ({}, { 1L << 22 }, books);
+        const auto hostile = rawstate::withPadFile (document, 3, juce::MemoryBlock (ogg.data(), ogg.size()));
+        ASSERT_TRUE (session.replaceWithText (saved.replace (encoded, hostile.toBase64Encoding())));
+        ASSERT_TRUE (instance->restoreState (session.getFullPathName().toStdString())) << books;
+        EXPECT_EQ (juce::File (instance->saveState (again.getFile().getFullPathName().toStdString()))
+                       .loadFileAsString(),
+                   saved)
+            << books;
+    }
 }
 } // namespace

@@ -76,4 +76,15 @@ inline juce::ValueTree padNode (juce::ValueTree& document, int index)
             return child;
     return {};
 }
+
+// The state document `bytes` with pad `index` carrying `file` as its sample file.
+inline juce::MemoryBlock withPadFile (const juce::MemoryBlock& bytes, int index,
+                                      const juce::MemoryBlock& file)
+{
+    auto document = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+    padNode (document, index).setProperty ("audio", file.toBase64Encoding(), nullptr);
+    juce::MemoryOutputStream stream;
+    document.writeToStream (stream);
+    return stream.getMemoryBlock();
+}
 } // namespace rawstate

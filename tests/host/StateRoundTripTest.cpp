@@ -1,6 +1,7 @@
 // State saved through the built VST3 bundle restores, in a second instance, an instrument that
 // renders the same audio sample for sample; a damaged state leaves an instance playing as before.
 #include "HostState.h"
+#include "support/OggVorbisCrafting.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,15 @@ TEST_F (StateThroughTheBundle, RestoresInASecondInstanceThatSoundsTheSame)
     expectSameAudio (original, restored);
 }
 
+// An Ogg Vorbis file made to exhaust the decoder, in place of pad 3's sample.
+juce::MemoryBlock withHostileOgg (const juce::MemoryBlock& document, const oggcrafting::Bytes& ogg)
+{
+    return rawstate::withPadFile (document, 3, juce::MemoryBlock (ogg.data(), ogg.size()));
+}
+
+const oggcrafting::Encoding monoOgg{};
+const oggcrafting::Book hugeBook{ 1L << 22 };
+
 // Ways a stored state can be damaged; each leaves the instance as it was.
 struct Damage
 {
@@ -181,6 +191,21 @@ INSTANTIATE_TEST_SUITE_P (
                                  const unsigned char bytes[] = { 'T', 'E', 'S', 'S',  'A',  'R',  'O',
                                                                  0,   0,   4,   0xff, 0xff, 0xff, 0x7f };
                                  return juce::MemoryBlock (bytes, sizeof (bytes));
+                             } },
+                     // A setup header with a codebook of 2^22 entries, or 200 of them; a chain of
+                     // more links than a file may have; the first inside RIFF.
+                     Damage{ "oggWithAHugeCodebook", [] (const juce::MemoryBlock& d)
+                             { return withHostileOgg (d, oggcrafting::withBooks (monoOgg, hugeBook, 1)); } },
+                     Damage{ "oggWithTwoHundredHugeCodebooks",
+                             [] (const juce::MemoryBlock& d) {
+                                 return withHostileOgg (d, oggcrafting::withBooks (monoOgg, hugeBook, 200));
+                             } },
+                     Damage{ "oggOfSeventeenLinks", [] (const juce::MemoryBlock& d)
+                             { return withHostileOgg (d, oggcrafting::chained (monoOgg, 17)); } },
+                     Damage{ "oggInRiffWithAHugeCodebook",
+                             [] (const juce::MemoryBlock& d) {
+                                 return withHostileOgg (
+                                     d, oggcrafting::inRiff (oggcrafting::withBooks (monoOgg, hugeBook, 1)));
                              } },
                      Damage{ "noise",
                              [] (const juce::MemoryBlock&)

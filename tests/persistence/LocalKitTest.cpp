@@ -1,5 +1,6 @@
 // Local kits: eight sample files named by a JSON file in their folder, loaded all or nothing.
 #include "InstrumentState.h"
+#include "support/OggVorbisCrafting.h"
 
 namespace
 {
@@ -359,6 +360,24 @@ TEST_F (LocalKit, RefusesAFileThatCannotBeReadWhole)
     writeClaimingWav (library.getChildFile ("cut.wav"), 1, 1000, 44100);
     EXPECT_FALSE (load (kitText (5, "{ \"file\": \"cut.wav\" }")));
     expectRefused (readFailed + "cut.wav");
+}
+
+// Ogg Vorbis files made to exhaust the decoder: codebooks of 2^22 entries in the setup header, or
+// more links than a file may have.
+TEST_F (LocalKit, RefusesOggFilesThatAskTooMuchOfTheDecoder)
+{
+    const std::pair<const char*, oggcrafting::Bytes> files[] = {
+        { "book.ogg", oggcrafting::withBooks ({}, { 1L << 22 }, 1) },
+        { "books.ogg", oggcrafting::withBooks ({}, { 1L << 22 }, 200) },
+        { "links.ogg", oggcrafting::chained ({}, 17) },
+        { "riff.wav", oggcrafting::inRiff (oggcrafting::withBooks ({}, { 1L << 22 }, 1)) },
+    };
+    for (const auto& [name, bytes] : files)
+    {
+        ASSERT_TRUE (library.getChildFile (name).replaceWithData (bytes.data(), bytes.size()));
+        EXPECT_FALSE (load (kitText (5, juce::String ("{ \"file\": \"") + name + "\" }")));
+        expectRefused (unreadable + name);
+    }
 }
 
 TEST_F (LocalKit, ImportRefusesWhatAKitRefusesForSize)
