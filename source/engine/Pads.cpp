@@ -18,16 +18,14 @@ constexpr int sweepIntervalMs = 1000;
 std::shared_ptr<const TessaroProcessor::Sample> TessaroProcessor::padSample (int pad) const
 {
     jassert (isPadIndex (pad));
-    return std::atomic_load (&pads[(size_t)pad].sample);
+    return retainedSamples.onPad (pad);
 }
 
 void TessaroProcessor::install (int pad, std::shared_ptr<const Sample> sample)
 {
     jassert (isPadIndex (pad));
-    retainedSamples.keep (sample);
-    // The exchange hands back the previous pointer, which is dropped here, after the store.
-    auto previous = std::atomic_exchange (&pads[(size_t)pad].sample, std::move (sample));
-    previous.reset();
+    // The pad's previous reference goes only after the pad's pointer changed, and before the release.
+    retainedSamples.publish (pad, pads[(size_t)pad].sample, std::move (sample)).reset();
     retainedSamples.release();
 }
 

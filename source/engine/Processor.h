@@ -20,8 +20,9 @@
 //
 // Threads. The host's audio thread calls processBlock(); the message thread (editor, file loading)
 // and the host's own threads (construction, prepareToPlay, state hooks) call everything else.
-// The engine never locks: pad settings are individual atomics, samples are immutable and shared by
-// pointer, requests to the audio thread are atomic flags consumed by exchange.
+// The engine never locks: pad settings are individual atomics, samples are immutable and read by
+// plain pointer under retainedSamples' hazard-pointer rule, requests to the audio thread are atomic
+// flags consumed by exchange.
 //
 // The editor talks to the engine only through the members and operations in the "Editor surface"
 // sections below.
@@ -48,10 +49,12 @@ public:
     };
 
     // A pad's sample and sound settings. Every setting is its own atomic: the message thread
-    // stores, the audio thread loads. `sample` is accessed only with std::atomic_load/atomic_store.
+    // stores, the audio thread loads.
     struct Pad
     {
-        std::shared_ptr<const Sample> sample;
+        // The sample the pad plays, owned by retainedSamples (padSample()) and changed by
+        // install(). The audio thread reads it only through retainedSamples.acquire().
+        std::atomic<const Sample*> sample{ nullptr };
         std::atomic<float> pitch{ 0.0f };      // semitones, -24..24
         std::atomic<float> level{ 1.0f };      // linear gain, 0..1.5
         std::atomic<float> pan{ 0.0f };        // -1 left .. 1 right
@@ -97,7 +100,7 @@ public:
     // One sounding instance of a pad's sample. Audio thread only.
     struct Voice
     {
-        std::shared_ptr<const Sample> sample;
+        const Sample* sample = nullptr; // marked in use in retainedSamples while the voice sounds
         int32_t pad = 0;
         int32_t rateMode = 0;
         int32_t note = 0;
@@ -199,7 +202,7 @@ public:
     SoundSettings copySound (int pad) const;
     // Installs the sound's sample and stores its settings; an empty sample pastes nothing.
     void pasteSound (int pad, const SoundSettings& sound);
-    // Atomic read of a pad's sample pointer (any thread).
+    // The sample on `pad`, shared (any thread but the audio thread).
     std::shared_ptr<const Sample> padSample (int pad) const;
 
     //==============================================================================================
@@ -266,9 +269,10 @@ public:
     std::atomic<float> peakLevel{ 0.0f };     // largest |output| since the editor exchanged it
 
     std::array<Voice, numVoices> voices;
-    // Every sample published on a pad, held until nothing else holds it, so that the audio thread
-    // never frees one.
-    RetainedSamples<Sample> retainedSamples;
+    // The owners of the pads' samples: the pads' own references, one more to every sample published
+    // on a pad until nothing else holds it and no voice reads it, and the samples the voices read.
+    // The audio thread owns no sample and never frees one.
+    RetainedSamples<Sample, numPads, numVoices> retainedSamples;
     juce::AudioFormatManager formatManager;
     // The editor's undoable edits (message thread only). A state loaded by the host clears it: the
     // host keeps what came before.

@@ -82,20 +82,21 @@ void setRegion (Voice& voice, const Pad& pad, int frames)
 void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fromSequencer)
 {
     auto& pad = pads[(size_t)padIndex];
-    auto sample = std::atomic_load (&pad.sample);
-    if (sample == nullptr)
-        return;
-
+    const Sample* sample = retainedSamples.acquire (pad.sample);
     const int mode = juce::jlimit (0, 3, pad.rate.load());
+    if (sample == nullptr || sample->buffers[(size_t)mode].getNumSamples() < 1)
+    {
+        // Nothing to play, or nothing to read: every region bound would fall outside the buffer.
+        retainedSamples.drop();
+        return;
+    }
     const int frames = sample->buffers[(size_t)mode].getNumSamples();
-    if (frames < 1)
-        return; // nothing to read: every region bound would fall outside the buffer
 
     chokeOthers (padIndex);
 
-    // Resetting drops the voice's previous sample reference; retainedSamples still holds that
-    // sample, so no sample memory is freed here.
+    // The voice reads the new sample from here on and lets go of the one it read before.
     auto& voice = chooseVoice (voices);
+    retainedSamples.use ((int)(&voice - voices.data()), sample);
     voice = Voice{};
     voice.pad = padIndex;
     voice.note = note;
@@ -113,7 +114,7 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     const auto& audio = sample->buffers[(size_t)mode];
     voice.leftFrames = audio.getReadPointer (0);
     voice.rightFrames = audio.getReadPointer (audio.getNumChannels() > 1 ? 1 : 0);
-    voice.sample = std::move (sample);
+    voice.sample = sample;
 
     voice.gain = pad.level * velocity;
     voice.velocity = velocity;
@@ -206,6 +207,11 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
         if (peak > peakLevel.load())
             peakLevel.store (peak);
     }
+
+    // Voices that ended (or were stopped) let their samples go, for the message thread to free.
+    for (size_t v = 0; v < voices.size(); ++v)
+        if (!voices[v].active)
+            retainedSamples.finish ((int)v);
 }
 
 void TessaroProcessor::noteOff (int note)

@@ -154,8 +154,12 @@ TEST (Pads, ASampleAVoicePlaysOutlivesItsPadUntilTheVoiceLetsGo)
     processor.install (1, smallSample ("b"));
     EXPECT_FALSE (watch.expired()) << "the voice still reads it";
 
-    processor.voices[0] = Processor::Voice{}; // as the audio thread reuses the voice
-    EXPECT_FALSE (watch.expired()) << "the audio thread never drops the last reference";
+    processor.voices[0].active = false; // the voice ends
+    EXPECT_EQ (processor.retainedSamples.release(), 0u) << "the audio thread has not let go yet";
+    EXPECT_FALSE (watch.expired());
+    juce::AudioBuffer<float> buffer (2, 16);
+    processor.render (buffer, 0); // the audio thread's next span lets go of what ended
+    EXPECT_FALSE (watch.expired()) << "the audio thread never frees a sample";
     EXPECT_EQ (processor.retainedSamples.release(), 1u);
     EXPECT_TRUE (watch.expired());
 }

@@ -1,12 +1,21 @@
-// The audio thread never allocates or frees: every global allocation function of this program is
-// replaced by one that counts calls made while processBlock runs on the calling thread.
+// The audio thread never allocates, frees or locks: every global allocation function of this
+// program, and every lock function of the threads library, is replaced by one that counts calls
+// made while processBlock runs on the calling thread.
 #include "engine/Processor.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
+#include <thread>
+#include <utility>
 
 #ifdef TESSARO_RTSAN_SUPPRESSIONS
 #include <sanitizer/rtsan_interface.h>
@@ -22,7 +31,7 @@ extern "C" const char* __rtsan_default_options()
 namespace
 {
 thread_local bool counting = false;
-std::atomic<int> allocations{ 0 }, frees{ 0 };
+std::atomic<int> allocations{ 0 }, frees{ 0 }, locks{ 0 };
 
 void* allocate (std::size_t size, std::size_t alignment = 0)
 {
@@ -109,6 +118,55 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
     release (p);
+}
+
+// The threads library's lock functions, counted and passed on to the library's own. std::mutex,
+// std::shared_mutex, the shared-pointer access functions' lock pool and the framework's critical
+// sections all lock through these; a wait on a condition variable needs its mutex locked first.
+// Futex waits made directly (atomic waits, semaphores) are not seen here.
+namespace
+{
+// The one lock the audio thread still takes: the framework's keyboard state merges the window's
+// notes into the block under its own lock. Locks of objects inside these bytes count apart.
+thread_local const char* keyboardBegin = nullptr;
+thread_local const char* keyboardEnd = nullptr;
+std::atomic<int> keyboardLocks{ 0 };
+
+// Counts a call to the lock function `name`, then calls the library's own (`function` tells the
+// functions apart).
+template <int function, typename Lock, typename... Rest>
+int countedLock (const char* name, Lock* lock, Rest... rest)
+{
+    static std::atomic<void*> next;
+    if (counting)
+    {
+        const auto* at = reinterpret_cast<const char*> (lock);
+        ++(at >= keyboardBegin && at < keyboardEnd ? keyboardLocks : locks);
+    }
+    void* own = next.load (std::memory_order_relaxed);
+    if (own == nullptr)
+    {
+        own = dlsym (RTLD_NEXT, name);
+        next.store (own, std::memory_order_relaxed);
+    }
+    return reinterpret_cast<int (*) (Lock*, Rest...)> (own) (lock, rest...);
+}
+} // namespace
+
+extern "C"
+{
+    // clang-format off
+    int pthread_mutex_lock (pthread_mutex_t* m) noexcept { return countedLock<0> (__func__, m); }
+    int pthread_mutex_trylock (pthread_mutex_t* m) noexcept { return countedLock<1> (__func__, m); }
+    int pthread_mutex_timedlock (pthread_mutex_t* m, const timespec* t) noexcept
+    {
+        return countedLock<2> (__func__, m, t);
+    }
+    int pthread_rwlock_rdlock (pthread_rwlock_t* l) noexcept { return countedLock<3> (__func__, l); }
+    int pthread_rwlock_tryrdlock (pthread_rwlock_t* l) noexcept { return countedLock<4> (__func__, l); }
+    int pthread_rwlock_wrlock (pthread_rwlock_t* l) noexcept { return countedLock<5> (__func__, l); }
+    int pthread_rwlock_trywrlock (pthread_rwlock_t* l) noexcept { return countedLock<6> (__func__, l); }
+    // clang-format on
 }
 
 namespace
@@ -219,9 +277,21 @@ void editAndUndo (TessaroProcessor& processor, int block)
 // of the play head, inside blocks too, and carries the position over bypassed blocks.
 class RealTimeSafety : public testing::TestWithParam<juce::AudioProcessor::WrapperType>
 {
+protected:
+    void SetUp() override
+    {
+        allocations = frees = locks = keyboardLocks = 0;
+    }
 };
 
-TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
+// On the calling thread, from now on: the locks of `processor`'s keyboard state count apart.
+void setKeyboardLock (const TessaroProcessor& processor)
+{
+    keyboardBegin = reinterpret_cast<const char*> (&processor.keyboardState);
+    keyboardEnd = keyboardBegin + sizeof (processor.keyboardState);
+}
+
+TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (GetParam());
     TessaroProcessor processor;
@@ -235,6 +305,7 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
 
     HostPosition host;
     processor.setPlayHead (&host);
+    setKeyboardLock (processor);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (16384);
@@ -307,9 +378,62 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFrees)
         ASSERT_EQ (allocations.load(), 0) << "block " << block;
         ASSERT_EQ (frees.load(), 0) << "block " << block;
     }
+    EXPECT_EQ (locks.load(), 0) << "locks taken by the audio thread in 400 blocks";
     EXPECT_GT (processor.triggerCounter, 3000u);
     EXPECT_EQ (processor.history.size(), EditHistory::maxSteps);
     processor.setPlayHead (nullptr);
+}
+
+// The audio thread plays every pad, from notes and from the pattern, while the message thread
+// installs samples on the pads and edits, undoes and redoes through the history as fast as it can:
+// the samples the voices read are replaced and released under them all the while.
+TEST_F (RealTimeSafety, ProcessBlockNeverLocksWhileAnotherThreadReplacesThePadsSamples)
+{
+    constexpr int blockSize = 256, minimumBlocks = 400, minimumRounds = 600;
+    TessaroProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    configurePads (processor);
+    for (auto& track : processor.pattern)
+        track = 0xffff;
+    processor.playing = true;
+
+    std::atomic<bool> editing{ true };
+    std::atomic<int> blocks{ 0 };
+    uint32_t padsPlayed = 0;
+    std::thread audio (
+        [&]
+        {
+            setKeyboardLock (processor);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+            while (editing || blocks < minimumBlocks)
+            {
+                for (int p = 0; p < TessaroProcessor::numPads; ++p)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36 + p, (juce::uint8)100), p * 31);
+                counting = true;
+                processInRealTime (processor, buffer, midi);
+                counting = false;
+                padsPlayed |= processor.triggeredPads.exchange (0);
+                ++blocks;
+            }
+        });
+
+    int rounds = 0;
+    for (; rounds < minimumRounds || blocks < minimumBlocks; ++rounds)
+    {
+        editAndUndo (processor, rounds);
+        processor.install (rounds % TessaroProcessor::numPads, stereoSample (1000 + rounds % 50));
+    }
+    editing = false;
+    audio.join();
+
+    EXPECT_EQ (locks.load(), 0) << "locks taken by the audio thread in " << blocks << " blocks";
+    EXPECT_EQ (keyboardLocks.load(), blocks.load()) << "the keyboard state's lock, once a block";
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (frees.load(), 0);
+    EXPECT_EQ (padsPlayed, 0xffu);
+    EXPECT_GE (rounds, minimumRounds);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, RealTimeSafety,
@@ -328,5 +452,35 @@ TEST_F (RealTimeSafety, TheCounterSeesAllocationsOnThisThread)
     counting = false;
     EXPECT_EQ (allocations.exchange (0), 1);
     EXPECT_EQ (frees.exchange (0), 1);
+}
+
+// Each of these locks once, through the threads library.
+TEST_F (RealTimeSafety, TheCounterSeesLocksOnThisThread)
+{
+    std::mutex mutex;
+    std::shared_mutex shared;
+    juce::CriticalSection section;
+    auto pointer = std::make_shared<int> (3);
+    const std::pair<const char*, std::function<void()>> lockers[] = {
+        { "std::mutex", [&] { const std::scoped_lock hold (mutex); } },
+        { "std::mutex::try_lock",
+          [&]
+          {
+              (void)mutex.try_lock();
+              mutex.unlock();
+          } },
+        { "std::shared_mutex, shared", [&] { const std::shared_lock hold (shared); } },
+        { "std::shared_mutex", [&] { const std::unique_lock hold (shared); } },
+        { "juce::CriticalSection", [&] { const juce::ScopedLock hold (section); } },
+        { "std::atomic_load of a shared_ptr", [&] { (void)std::atomic_load (&pointer); } },
+    };
+    for (const auto& [name, lock] : lockers)
+    {
+        counting = true;
+        lock();
+        counting = false;
+        EXPECT_EQ (locks.exchange (0), 1) << name;
+    }
+    EXPECT_EQ (allocations.load(), 0);
 }
 } // namespace

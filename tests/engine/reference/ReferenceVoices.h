@@ -41,7 +41,7 @@ using Sample = TessaroProcessor::Sample;
 
 struct Voice
 {
-    std::shared_ptr<const Sample> sample;
+    const Sample* sample = nullptr; // the scenes install their samples before they play
     int pad = 0, rateMode = 0, note = 0;
     double position = 0.0, increment = 1.0;
     int start = 0, end = 1, loopStart = 0, loopEnd = 1;
@@ -71,7 +71,7 @@ public:
     void trigger (int padIndex, int note, float velocity, bool fromSequencer, double tempo)
     {
         const Pad& pad = pads[(size_t)padIndex];
-        auto sample = std::atomic_load (&pad.sample);
+        const Sample* sample = pad.sample.load();
         if (sample == nullptr)
             return;
 
@@ -131,7 +131,7 @@ public:
             v.gateCountdown = std::max (1, (int)(sampleRate * 60.0 / tempo * 0.25 * 0.9));
 
         setLowPass (v);
-        v.sample = std::move (sample);
+        v.sample = sample;
         v.active = true;
         v.age = ++triggerCounter;
     }
