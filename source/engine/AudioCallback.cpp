@@ -75,8 +75,7 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int frames = buffer.getNumSamples();
     // A block without frames handles no event, so the editor's queued notes wait for the next one
     // instead of being spread over nothing and dropped.
-    if (frames > 0)
-        keyboardState.processNextMidiBuffer (midi, 0, frames, true);
+    const int editorCount = frames > 0 ? editorNotes.take (frames, editorBlock) : 0;
 
     if (const auto reset = resetPads.exchange (0); reset != 0)
         for (auto& voice : voices)
@@ -110,6 +109,10 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // still falls on its exact frame, before that frame renders.
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
+    // The editor's notes come after the host's on the same frame.
+    int editorNext = 0;
+    const auto editorFrame = [&]
+    { return editorNext < editorCount ? editorBlock[(size_t)editorNext].frame : frames; };
     int rendered = 0;
     for (int i = 0; i < frames;)
     {
@@ -122,7 +125,7 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
 
         const bool clockTicks = transport.clockRuns && !paused;
-        const bool midiNow = event != lastEvent && (*event).samplePosition <= i;
+        const bool midiNow = (event != lastEvent && (*event).samplePosition <= i) || editorFrame() <= i;
         if (midiNow || (clockTicks && clockFiresAt (transport, i)))
         {
             renderSpan (buffer, rendered, i - rendered);
@@ -134,6 +137,8 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             const auto metadata = *event;
             handleMidi (*this, metadata.data, metadata.numBytes, mapping);
         }
+        for (; editorFrame() <= i; ++editorNext)
+            handleMidi (*this, editorBlock[(size_t)editorNext].bytes, 3, mapping);
 
         if (clockTicks)
             advanceClock (transport, i);
@@ -144,6 +149,7 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         int quietEnd = std::min (spanEnd, frames);
         if (event != lastEvent)
             quietEnd = std::min (quietEnd, std::max (i, (*event).samplePosition));
+        quietEnd = std::min (quietEnd, std::max (i, editorFrame()));
         i = clockTicks ? passQuietClock (transport, i, quietEnd) : quietEnd;
     }
     endTransportBlock (transport, frames);

@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "EditHistory.h"
+#include "EditorNotes.h"
 #include "HostTimeline.h"
 #include "RetainedSamples.h"
 
@@ -258,8 +259,9 @@ public:
     std::array<Pad, numPads> pads;
     // Bit s of word t: track t plays at step s. Editor toggles, audio thread ORs recorded hits.
     std::array<std::atomic<uint16_t>, numPads> pattern{};
-    // Notes the editor plays (channel 1); merged into each block's MIDI.
+    // Notes the editor plays (channel 1); each block plays those played since the block before.
     juce::MidiKeyboardState keyboardState;
+    EditorNotes editorNotes{ keyboardState };
     juce::AudioProcessorValueTreeState parameters;
 
     std::atomic<bool> playing{ false }, recording{ false }, paused{ false };
@@ -269,6 +271,7 @@ public:
     std::atomic<float> peakLevel{ 0.0f };     // largest |output| since the editor exchanged it
 
     std::array<Voice, numVoices> voices;
+    EditorNotes::Block editorBlock; // the editor's notes of the block being processed
     // The owners of the pads' samples: the pads' own references, one more to every sample published
     // on a pad until nothing else holds it and no voice reads it, and the samples the voices read.
     // The audio thread owns no sample and never frees one.

@@ -126,12 +126,6 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 // Futex waits made directly (atomic waits, semaphores) are not seen here.
 namespace
 {
-// The one lock the audio thread still takes: the framework's keyboard state merges the window's
-// notes into the block under its own lock. Locks of objects inside these bytes count apart.
-thread_local const char* keyboardBegin = nullptr;
-thread_local const char* keyboardEnd = nullptr;
-std::atomic<int> keyboardLocks{ 0 };
-
 // Counts a call to the lock function `name`, then calls the library's own (`function` tells the
 // functions apart).
 template <int function, typename Lock, typename... Rest>
@@ -139,10 +133,7 @@ int countedLock (const char* name, Lock* lock, Rest... rest)
 {
     static std::atomic<void*> next;
     if (counting)
-    {
-        const auto* at = reinterpret_cast<const char*> (lock);
-        ++(at >= keyboardBegin && at < keyboardEnd ? keyboardLocks : locks);
-    }
+        ++locks;
     void* own = next.load (std::memory_order_relaxed);
     if (own == nullptr)
     {
@@ -280,16 +271,9 @@ class RealTimeSafety : public testing::TestWithParam<juce::AudioProcessor::Wrapp
 protected:
     void SetUp() override
     {
-        allocations = frees = locks = keyboardLocks = 0;
+        allocations = frees = locks = 0;
     }
 };
-
-// On the calling thread, from now on: the locks of `processor`'s keyboard state count apart.
-void setKeyboardLock (const TessaroProcessor& processor)
-{
-    keyboardBegin = reinterpret_cast<const char*> (&processor.keyboardState);
-    keyboardEnd = keyboardBegin + sizeof (processor.keyboardState);
-}
 
 TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
 {
@@ -305,7 +289,6 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
 
     HostPosition host;
     processor.setPlayHead (&host);
-    setKeyboardLock (processor);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (16384);
@@ -403,8 +386,7 @@ TEST_F (RealTimeSafety, ProcessBlockNeverLocksWhileAnotherThreadReplacesThePadsS
     std::thread audio (
         [&]
         {
-            setKeyboardLock (processor);
-            juce::AudioBuffer<float> buffer (2, blockSize);
+                    juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             midi.ensureSize (4096);
             while (editing || blocks < minimumBlocks)
@@ -424,12 +406,14 @@ TEST_F (RealTimeSafety, ProcessBlockNeverLocksWhileAnotherThreadReplacesThePadsS
     {
         editAndUndo (processor, rounds);
         processor.install (rounds % TessaroProcessor::numPads, stereoSample (1000 + rounds % 50));
+        // The window plays pads through the keyboard state meanwhile.
+        processor.keyboardState.noteOn (1, 36 + rounds % 8, 1.0f);
+        processor.keyboardState.noteOff (1, 36 + rounds % 8, 0.0f);
     }
     editing = false;
     audio.join();
 
     EXPECT_EQ (locks.load(), 0) << "locks taken by the audio thread in " << blocks << " blocks";
-    EXPECT_EQ (keyboardLocks.load(), blocks.load()) << "the keyboard state's lock, once a block";
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (frees.load(), 0);
     EXPECT_EQ (padsPlayed, 0xffu);
