@@ -192,22 +192,35 @@ TEST_F (Transport, BarsRepeatSampleForSampleFromTheSecondBar)
                 << "bar " << bar + 1 << " channel " << c;
 }
 
-TEST_F (Transport, AHostStopLetsOneShotsFinishAndFiresNoMoreSteps)
+// A host stop lets one-shots finish and fires no more steps, whether the host keeps giving its
+// position while stopped or leaves it out (hosts may): either way the host stopped the pattern it
+// drove.
+class HostStop : public Transport, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P (HostStop, LetsOneShotsFinishAndFiresNoMoreSteps)
+{
+    const bool keepsPosition = GetParam();
     auto locked = load();
     auto reference = load();
     ASSERT_TRUE (locked != nullptr && reference != nullptr);
     const int stopFrame = 45000; // after step 7, before step 8
     const auto sequenced = bounce (*locked, barFrames,
-                                   [stopFrame] (int done, pluginhost::TestPlayHead& head)
+                                   [stopFrame, keepsPosition] (int done, pluginhost::TestPlayHead& head)
                                    {
                                        head.ppq = std::min (done, stopFrame) / 24000.0;
+                                       if (done >= stopFrame && !keepsPosition)
+                                           head.ppq.reset();
                                        head.isPlaying = done < stopFrame;
                                    });
     const auto played = bounce (*reference, barFrames, stoppedAtZero, demoNotes (1, 0.5, stopFrame));
     EXPECT_TRUE (identical (sequenced, played));
     EXPECT_GT (sequenced.getMagnitude (0, stopFrame, 3000), 0.01f) << "the tails ring on";
 }
+
+INSTANTIATE_TEST_SUITE_P (Bundle, HostStop, testing::Bool(),
+                          [] (const auto& p) { return p.param ? "KeepingItsPosition" : "WithoutAPosition"; });
 
 TEST_F (Transport, AHostWithATempoButNoPositionDoesNotStartTheSequencer)
 {
@@ -291,27 +304,6 @@ TEST_P (CoarseBlocks, PutEveryStepOnTheSameFrame)
 
 INSTANTIATE_TEST_SUITE_P (Bundle, CoarseBlocks, testing::Values (64, 256, 1024, 2048),
                           [] (const auto& p) { return "Block" + std::to_string (p.param); });
-
-// A host that stops and leaves its position out while stopped stops the pattern it drove: one-shots
-// ring on, no more steps fire.
-TEST_F (Transport, AHostStopWithoutAPositionFiresNoMoreSteps)
-{
-    auto locked = load();
-    auto reference = load();
-    ASSERT_TRUE (locked != nullptr && reference != nullptr);
-    const int stopFrame = 45000; // after step 7, before step 8
-    const auto sequenced = bounce (*locked, barFrames,
-                                   [stopFrame] (int done, pluginhost::TestPlayHead& head)
-                                   {
-                                       if (done < stopFrame)
-                                           head.ppq = done / 24000.0;
-                                       else
-                                           head.ppq.reset();
-                                       head.isPlaying = done < stopFrame;
-                                   });
-    const auto played = bounce (*reference, barFrames, stoppedAtZero, demoNotes (1, 0.5, stopFrame));
-    EXPECT_TRUE (identical (sequenced, played));
-}
 
 // A host may write NaN to any parameter: the parameter keeps its value, so the output stays finite
 // and the pattern plays on as before.
