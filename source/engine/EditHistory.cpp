@@ -1,7 +1,7 @@
 #include "EditHistory.h"
 
+#include "PadSettings.h"
 #include "Processor.h"
-#include "SoundFields.h"
 
 #include <array>
 #include <mutex>
@@ -11,7 +11,6 @@
 namespace
 {
 using Processor = TessaroProcessor;
-using namespace soundfields;
 
 // A pad as a step holds it: its sound with the sample, and the mixer switches a reset clears.
 struct PadState
@@ -32,15 +31,9 @@ void storeChanged (Processor& processor, int index, const PadState& from, const 
         // As with an import, the voices of the sample the pad no longer has stop.
         processor.resetPads.fetch_or (1u << index);
     }
-    for (const auto& f : floatFields)
-        if (from.sound.*f.sound != to.sound.*f.sound)
-            (pad.*f.pad).store (to.sound.*f.sound);
-    for (const auto& f : boolFields)
-        if (from.sound.*f.sound != to.sound.*f.sound)
-            (pad.*f.pad).store (to.sound.*f.sound);
-    for (const auto& f : intFields)
-        if (from.sound.*f.sound != to.sound.*f.sound)
-            (pad.*f.pad).store (to.sound.*f.sound);
+    for (const auto& setting : padsettings::table)
+        if (setting.inSound() && setting.of (from.sound) != setting.of (to.sound))
+            setting.store (pad, setting.of (to.sound));
     if (from.mute != to.mute)
         pad.mute = to.mute;
     if (from.solo != to.solo)

@@ -1,12 +1,10 @@
+#include "PadSettings.h"
 #include "Processor.h"
-#include "SoundFields.h"
 
 #include <mutex>
 
 namespace
 {
-using namespace soundfields;
-
 bool isPadIndex (int pad)
 {
     return pad >= 0 && pad < TessaroProcessor::numPads;
@@ -89,31 +87,20 @@ void TessaroProcessor::resetPadSettings (int pad)
     if (!isPadIndex (pad))
         return;
 
-    auto& p = pads[(size_t)pad];
-    for (const auto& f : floatFields)
-        (p.*f.pad).store (f.resetValue);
-    for (const auto& f : intFields)
-        (p.*f.pad).store (f.resetValue);
-    for (const auto& f : boolFields)
-        (p.*f.pad).store (false);
-    p.mute = false;
-    p.solo = false;
+    for (const auto& setting : padsettings::table)
+        setting.store (pads[(size_t)pad], setting.reset);
     resetPads.fetch_or (1u << pad);
 }
 
 TessaroProcessor::SoundSettings TessaroProcessor::copySound (int pad) const
 {
     jassert (isPadIndex (pad));
-    const auto& p = pads[(size_t)pad];
-    SoundSettings s;
-    s.sample = padSample (pad);
-    for (const auto& f : floatFields)
-        s.*f.sound = (p.*f.pad).load();
-    for (const auto& f : boolFields)
-        s.*f.sound = (p.*f.pad).load();
-    for (const auto& f : intFields)
-        s.*f.sound = (p.*f.pad).load();
-    return s;
+    SoundSettings sound;
+    sound.sample = padSample (pad);
+    for (const auto& setting : padsettings::table)
+        if (setting.inSound())
+            setting.set (sound, setting.load (pads[(size_t)pad]));
+    return sound;
 }
 
 void TessaroProcessor::pasteSound (int pad, const SoundSettings& s)
@@ -122,11 +109,7 @@ void TessaroProcessor::pasteSound (int pad, const SoundSettings& s)
         return;
 
     install (pad, s.sample);
-    auto& p = pads[(size_t)pad];
-    for (const auto& f : floatFields)
-        (p.*f.pad).store (s.*f.sound);
-    for (const auto& f : boolFields)
-        (p.*f.pad).store (s.*f.sound);
-    for (const auto& f : intFields)
-        (p.*f.pad).store (s.*f.sound);
+    for (const auto& setting : padsettings::table)
+        if (setting.inSound())
+            setting.store (pads[(size_t)pad], setting.of (s));
 }

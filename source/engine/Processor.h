@@ -50,30 +50,31 @@ public:
     };
 
     // A pad's sample and sound settings. Every setting is its own atomic: the message thread
-    // stores, the audio thread loads.
+    // stores, the audio thread loads. The initial values are a fresh instance's; each setting's
+    // range, reset value and document key are its row in padsettings::table (PadSettings.h).
     struct Pad
     {
         // The sample the pad plays, owned by retainedSamples (padSample()) and changed by
         // install(). The audio thread reads it only through retainedSamples.acquire().
         std::atomic<const Sample*> sample{ nullptr };
-        std::atomic<float> pitch{ 0.0f };      // semitones, -24..24
-        std::atomic<float> level{ 1.0f };      // linear gain, 0..1.5
+        std::atomic<float> pitch{ 0.0f };      // semitones
+        std::atomic<float> level{ 1.0f };      // linear gain
         std::atomic<float> pan{ 0.0f };        // -1 left .. 1 right
-        std::atomic<float> fine{ 0.0f };       // cents, -100..100
-        std::atomic<float> start{ 0.0f };      // fraction, 0..0.9999
-        std::atomic<float> end{ 1.0f };        // fraction, 0.0001..1
-        std::atomic<float> loopStart{ 0.0f };  // fraction, 0..0.9999
-        std::atomic<float> loopEnd{ 1.0f };    // fraction, 0.0001..1
-        std::atomic<float> attack{ 2.0f };     // ms, 0..2000
-        std::atomic<float> decay{ 0.0f };      // ms, 0..2000 (0: no decay stage)
-        std::atomic<float> sustain{ 1.0f };    // 0..1
-        std::atomic<float> releaseMs{ 80.0f }; // ms, 5..3000
-        std::atomic<float> cutoff{ 20000.0f }; // Hz, 20..20000
-        std::atomic<float> resonance{ 0.0f };  // 0..0.95
-        std::atomic<float> bend{ 0.0f };       // semitones at note start, -24..24
-        std::atomic<float> bendTime{ 100.0f }; // ms, 1..2000
-        std::atomic<int32_t> rate{ 1 };        // rate mode 0..3 (a fresh instance plays 12-bit)
-        std::atomic<int32_t> chokeGroup{ 0 };  // 0 none, 1..maxChokeGroup: cut off by its group's pads
+        std::atomic<float> fine{ 0.0f };       // cents
+        std::atomic<float> start{ 0.0f };      // fraction of the sample
+        std::atomic<float> end{ 1.0f };        // fraction of the sample
+        std::atomic<float> loopStart{ 0.0f };  // fraction of the sample
+        std::atomic<float> loopEnd{ 1.0f };    // fraction of the sample
+        std::atomic<float> attack{ 2.0f };     // ms
+        std::atomic<float> decay{ 0.0f };      // ms (0: no decay stage)
+        std::atomic<float> sustain{ 1.0f };    // level
+        std::atomic<float> releaseMs{ 80.0f }; // ms
+        std::atomic<float> cutoff{ 20000.0f }; // Hz
+        std::atomic<float> resonance{ 0.0f };  // amount (0: none)
+        std::atomic<float> bend{ 0.0f };       // semitones at note start
+        std::atomic<float> bendTime{ 100.0f }; // ms
+        std::atomic<int32_t> rate{ 1 };        // rate mode (a fresh instance plays 12-bit)
+        std::atomic<int32_t> chokeGroup{ 0 };  // 0 none, else cut off by its group's pads
         std::atomic<bool> reverse{ false };
         std::atomic<bool> loop{ false };
         std::atomic<bool> pingPong{ false };

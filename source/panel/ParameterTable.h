@@ -1,13 +1,15 @@
 #pragma once
 
+#include "../engine/PadSettings.h"
 #include "../engine/Processor.h"
 
 #include <array>
 #include <atomic>
 
 // The SOUND page's fourteen parameter sliders, in their fixed order: caption, range, default (also
-// the double-click value), text suffix, the pad setting each one shows and writes, and the value
-// that sits at mid travel on the skewed ones.
+// the double-click value), text suffix (none: the text box shows percent through the percent text
+// functions), the pad setting each one shows and writes, and the value that sits at mid travel on
+// the skewed ones. The pad settings' rows give the caption, suffix and default.
 namespace parameters
 {
 enum Index
@@ -37,9 +39,6 @@ enum class Scale
     hostOnly, // no pad setting: attached to a host parameter
 };
 
-// No suffix: the slider's text box shows percent through the percent text functions.
-inline constexpr const char* percentText = nullptr;
-
 struct Row
 {
     const char* caption;
@@ -50,22 +49,39 @@ struct Row
     double midPoint; // 0: linear travel
 };
 
-using Pad = TessaroProcessor::Pad;
+// A slider over a pad setting: its caption, suffix and double-click value (the setting's reset
+// value, as the slider shows it) come from the pad-setting table; its travel and step are the
+// slider's own.
+constexpr Row slider (const padsettings::Setting& setting, double minimum, double maximum, double step,
+                      Scale scale, double midPoint = 0.0)
+{
+    return { setting.caption,
+             minimum,
+             maximum,
+             step,
+             scale == Scale::percent ? setting.reset * 100.0 : setting.reset,
+             setting.suffix,
+             setting.real,
+             scale,
+             midPoint };
+}
+
+using padsettings::named;
 
 inline const std::array<Row, count> table{ {
-    { "Sample start", 0.0, 99.9, 0.1, 0.0, " %", &Pad::start, Scale::percent, 0.0 },
-    { "Sample end", 0.1, 100.0, 0.1, 100.0, " %", &Pad::end, Scale::percent, 0.0 },
-    { "Loop start", 0.0, 99.9, 0.1, 0.0, " %", &Pad::loopStart, Scale::percent, 0.0 },
-    { "Loop end", 0.1, 100.0, 0.1, 100.0, " %", &Pad::loopEnd, Scale::percent, 0.0 },
-    { "Fine tune", -100.0, 100.0, 1.0, 0.0, " cents", &Pad::fine, Scale::plain, 0.0 },
-    { "Attack", 0.0, 2000.0, 1.0, 2.0, " ms", &Pad::attack, Scale::plain, 100.0 },
-    { "Decay", 0.0, 2000.0, 1.0, 0.0, " ms", &Pad::decay, Scale::plain, 100.0 },
-    { "Sustain", 0.0, 1.0, 0.01, 1.0, percentText, &Pad::sustain, Scale::plain, 0.0 },
-    { "Release", 5.0, 3000.0, 1.0, 80.0, " ms", &Pad::releaseMs, Scale::plain, 200.0 },
-    { "Filter cutoff", 20.0, 20000.0, 1.0, 20000.0, " Hz", &Pad::cutoff, Scale::plain, 2000.0 },
-    { "Resonance", 0.0, 0.95, 0.01, 0.0, percentText, &Pad::resonance, Scale::plain, 0.0 },
-    { "Pitch envelope", -24.0, 24.0, 0.1, 0.0, " st", &Pad::bend, Scale::plain, 0.0 },
-    { "Bend time", 1.0, 2000.0, 1.0, 100.0, " ms", &Pad::bendTime, Scale::plain, 0.0 },
+    slider (named ("start"), 0.0, 99.9, 0.1, Scale::percent),
+    slider (named ("end"), 0.1, 100.0, 0.1, Scale::percent),
+    slider (named ("loopStart"), 0.0, 99.9, 0.1, Scale::percent),
+    slider (named ("loopEnd"), 0.1, 100.0, 0.1, Scale::percent),
+    slider (named ("fine"), -100.0, 100.0, 1.0, Scale::plain),
+    slider (named ("attack"), 0.0, 2000.0, 1.0, Scale::plain, 100.0),
+    slider (named ("decay"), 0.0, 2000.0, 1.0, Scale::plain, 100.0),
+    slider (named ("sustain"), 0.0, 1.0, 0.01, Scale::plain),
+    slider (named ("releaseMs"), 5.0, 3000.0, 1.0, Scale::plain, 200.0),
+    slider (named ("cutoff"), 20.0, 20000.0, 1.0, Scale::plain, 2000.0),
+    slider (named ("resonance"), 0.0, 0.95, 0.01, Scale::plain),
+    slider (named ("bend"), -24.0, 24.0, 0.1, Scale::plain),
+    slider (named ("bendTime"), 1.0, 2000.0, 1.0, Scale::plain),
     { "Pattern length", 1.0, 16.0, 1.0, 16.0, " steps", nullptr, Scale::hostOnly, 0.0 },
 } };
 

@@ -1,4 +1,5 @@
 // Local kits: a small JSON file naming eight sample files in its folder, loaded all or nothing.
+#include "../engine/PadSettings.h"
 #include "../engine/Processor.h"
 
 #include "../engine/RegularFile.h"
@@ -183,15 +184,18 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
     }
 
     std::array<std::shared_ptr<const Sample>, numPads> staged;
-    std::array<int32_t, numPads> chokeGroups{};
+    // The one setting a kit may give besides the sample.
+    constexpr const auto& choke = padsettings::named ("chokeGroup");
+    std::array<double, numPads> chokeGroups{};
     for (int k = 0; k < numPads; ++k)
     {
         staged[(size_t)k] = stageEntry (entries[k], kitFile.getParentDirectory(), formatManager, error);
         if (staged[(size_t)k] == nullptr)
             return false;
         // Optional: a kit without it, or with a value that is no number, cuts nothing.
-        chokeGroups[(size_t)k] = (int32_t)numberReading::integerOr (entries[k].getProperty ("chokeGroup", {}),
-                                                                    0, 0, maxChokeGroup);
+        chokeGroups[(size_t)k] = (double)numberReading::integerOr (
+            entries[k].getProperty (choke.key, {}), (juce::int64)choke.fallback, (juce::int64)choke.low,
+            (juce::int64)choke.high);
     }
 
     stopRequested = true;
@@ -199,7 +203,7 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
     {
         install (k, staged[(size_t)k]);
         resetPadSettings (k);
-        pads[(size_t)k].chokeGroup = chokeGroups[(size_t)k];
+        choke.store (pads[(size_t)k], chokeGroups[(size_t)k]);
     }
     error = {};
     return true;

@@ -2,6 +2,7 @@
 // The writer puts the host parameters, the eight pads with their settings and pattern words, and
 // each pad's sample as a 24-bit WAV file in the framework's text encoding into one value tree. The
 // reader checks and decodes the whole document into staging records before it changes anything.
+#include "../engine/PadSettings.h"
 #include "../engine/Processor.h"
 
 #include "AudioText.h"
@@ -19,52 +20,13 @@ constexpr int documentVersion = 1;
 constexpr int maxNameCharacters = 80;
 constexpr int wavBitsPerSample = 24;
 
-// A pad setting as the document holds it, in the order the writer puts it after "index" and
-// "pattern". Exactly one of the three fields is set. Numbers missing, not finite or out of range
-// read as `fallback` or are limited to `low` .. `high`. An `optional` setting is written only when
-// it differs from its fallback, so documents of pads that never use it stay as they were.
-struct Setting
-{
-    const char* key;
-    std::atomic<float> Pad::*real = nullptr;
-    std::atomic<int32_t> Pad::*mode = nullptr;
-    std::atomic<bool> Pad::*flag = nullptr;
-    double fallback = 0.0, low = 0.0, high = 0.0;
-    bool optional = false;
-};
-
-constexpr auto settings = std::to_array<Setting> ({
-    { .key = "pitch", .real = &Pad::pitch, .fallback = 0.0, .low = -24.0, .high = 24.0 },
-    { .key = "level", .real = &Pad::level, .fallback = 0.0, .low = 0.0, .high = 1.5 },
-    { .key = "pan", .real = &Pad::pan, .fallback = 0.0, .low = -1.0, .high = 1.0 },
-    { .key = "rate", .mode = &Pad::rate, .fallback = 0.0, .low = 0.0, .high = 3.0 },
-    { .key = "reverse", .flag = &Pad::reverse },
-    { .key = "loop", .flag = &Pad::loop },
-    { .key = "fine", .real = &Pad::fine, .fallback = 0.0, .low = -100.0, .high = 100.0 },
-    { .key = "start", .real = &Pad::start, .fallback = 0.0, .low = 0.0, .high = 0.9999 },
-    { .key = "end", .real = &Pad::end, .fallback = 1.0, .low = 0.0001, .high = 1.0 },
-    { .key = "loopStart", .real = &Pad::loopStart, .fallback = 0.0, .low = 0.0, .high = 0.9999 },
-    { .key = "loopEnd", .real = &Pad::loopEnd, .fallback = 1.0, .low = 0.0001, .high = 1.0 },
-    { .key = "attack", .real = &Pad::attack, .fallback = 2.0, .low = 0.0, .high = 2000.0 },
-    { .key = "decay", .real = &Pad::decay, .fallback = 0.0, .low = 0.0, .high = 2000.0 },
-    { .key = "sustain", .real = &Pad::sustain, .fallback = 1.0, .low = 0.0, .high = 1.0 },
-    { .key = "releaseMs", .real = &Pad::releaseMs, .fallback = 80.0, .low = 5.0, .high = 3000.0 },
-    { .key = "cutoff", .real = &Pad::cutoff, .fallback = 20000.0, .low = 20.0, .high = 20000.0 },
-    { .key = "resonance", .real = &Pad::resonance, .fallback = 0.0, .low = 0.0, .high = 0.95 },
-    { .key = "bend", .real = &Pad::bend, .fallback = 0.0, .low = -24.0, .high = 24.0 },
-    { .key = "bendTime", .real = &Pad::bendTime, .fallback = 100.0, .low = 1.0, .high = 2000.0 },
-    { .key = "pingPong", .flag = &Pad::pingPong },
-    { .key = "gate", .flag = &Pad::gate },
-    { .key = "filter", .flag = &Pad::filter },
-    { .key = "mute", .flag = &Pad::mute },
-    { .key = "solo", .flag = &Pad::solo },
-    { .key = "chokeGroup",
-      .mode = &Pad::chokeGroup,
-      .fallback = 0.0,
-      .low = 0.0,
-      .high = TessaroProcessor::maxChokeGroup,
-      .optional = true },
-});
+// The pad settings, in the order the writer puts them after "index" and "pattern"
+// (padsettings::table). Numbers missing, not finite or out of range read as the setting's fallback
+// or are limited to its range. An optional setting is written only when it differs from its
+// fallback, so documents of pads that never use it stay as they were.
+using padsettings::Kind;
+using padsettings::Setting;
+constexpr const auto& settings = padsettings::table;
 
 // The reader's staging record for one pad: everything decoded and limited, nothing installed.
 // values[i] holds setting i of the table (flags as 0 or 1, the rate mode as a whole number).
@@ -72,7 +34,7 @@ struct NewPad
 {
     std::shared_ptr<const Sample> sample;
     int32_t pattern = 0;
-    std::array<float, settings.size()> values{};
+    std::array<double, settings.size()> values{};
 };
 
 //==================================================================================================
@@ -141,15 +103,15 @@ juce::ValueTree padNode (const TessaroProcessor& processor, int index)
 
     for (const auto& s : settings)
     {
-        if (s.real != nullptr)
-            node.setProperty (s.key, (double)(pad.*s.real).load(), nullptr);
-        else if (s.mode != nullptr)
+        if (s.kind == Kind::real)
+            node.setProperty (s.key, s.load (pad), nullptr);
+        else if (s.kind == Kind::whole)
         {
-            if (const int value = (pad.*s.mode).load(); !s.optional || value != (int)s.fallback)
+            if (const int value = (int)s.load (pad); !s.optional || value != (int)s.fallback)
                 node.setProperty (s.key, value, nullptr);
         }
         else
-            node.setProperty (s.key, (pad.*s.flag).load(), nullptr);
+            node.setProperty (s.key, s.load (pad) != 0.0, nullptr);
     }
 
     if (const auto sample = processor.padSample (index))
@@ -171,15 +133,20 @@ float realSetting (const juce::var& value, const Setting& s)
     return (float)juce::jlimit (s.low, s.high, number);
 }
 
-float settingValue (const juce::ValueTree& node, const Setting& s)
+double settingValue (const juce::ValueTree& node, const Setting& s)
 {
     const auto& value = node.getProperty (s.key);
-    if (s.real != nullptr)
-        return realSetting (value, s);
-    if (s.mode != nullptr)
-        return (float)numberReading::integerOr (value, (juce::int64)s.fallback, (juce::int64)s.low,
-                                                (juce::int64)s.high);
-    return (bool)value ? 1.0f : 0.0f;
+    switch (s.kind)
+    {
+        case Kind::real:
+            return realSetting (value, s);
+        case Kind::whole:
+            return (double)numberReading::integerOr (value, (juce::int64)s.fallback, (juce::int64)s.low,
+                                                     (juce::int64)s.high);
+        case Kind::flag:
+            break;
+    }
+    return (bool)value ? 1.0 : 0.0;
 }
 
 // The pad's stored audio, decoded and converted; empty when any check fails.
@@ -209,15 +176,7 @@ NewPad readPad (const juce::ValueTree& node)
 void commitPad (Pad& pad, const NewPad& staged)
 {
     for (size_t i = 0; i < settings.size(); ++i)
-    {
-        const auto& s = settings[i];
-        if (s.real != nullptr)
-            (pad.*s.real).store (staged.values[i]);
-        else if (s.mode != nullptr)
-            (pad.*s.mode).store ((int32_t)staged.values[i]);
-        else
-            (pad.*s.flag).store (staged.values[i] != 0.0f);
-    }
+        settings[i].store (pad, staged.values[i]);
 }
 
 // The host parameters of a stored "PARAMETERS" node, reduced to what the processor's own state

@@ -2,6 +2,7 @@
 
 // Helpers of the persistence tests: a full snapshot of what a processor holds, and instruments
 // whose state differs from a fresh one in every setting, so that a restore shows in each value.
+#include "engine/PadSettings.h"
 #include "engine/Processor.h"
 #include "support/AudioFixtures.h"
 
@@ -35,25 +36,19 @@ inline std::map<std::string, std::string> snapshot (Processor& p)
         const auto& pad = p.pads[(size_t)i];
         const auto key = [i] (const char* name) { return "pad" + std::to_string (i) + "." + name; };
         s[key ("sample")] = text ((double)(uintptr_t)p.padSample (i).get());
-        const std::pair<const char*, const std::atomic<float>*> reals[] = {
-            { "pitch", &pad.pitch },         { "level", &pad.level },         { "pan", &pad.pan },
-            { "fine", &pad.fine },           { "start", &pad.start },         { "end", &pad.end },
-            { "loopStart", &pad.loopStart }, { "loopEnd", &pad.loopEnd },     { "attack", &pad.attack },
-            { "decay", &pad.decay },         { "sustain", &pad.sustain },     { "releaseMs", &pad.releaseMs },
-            { "cutoff", &pad.cutoff },       { "resonance", &pad.resonance }, { "bend", &pad.bend },
-            { "bendTime", &pad.bendTime },
-        };
-        for (const auto& [name, value] : reals)
-            s[key (name)] = text (value->load());
-        const std::pair<const char*, const std::atomic<bool>*> flags[] = {
-            { "reverse", &pad.reverse }, { "loop", &pad.loop },     { "pingPong", &pad.pingPong },
-            { "gate", &pad.gate },       { "filter", &pad.filter }, { "mute", &pad.mute },
-            { "solo", &pad.solo },
-        };
-        for (const auto& [name, value] : flags)
-            s[key (name)] = value->load() ? "true" : "false";
-        s[key ("rate")] = std::to_string (pad.rate.load());
-        s[key ("chokeGroup")] = std::to_string (pad.chokeGroup.load());
+        for (const auto& setting : padsettings::table)
+            switch (setting.kind)
+            {
+                case padsettings::Kind::real:
+                    s[key (setting.key)] = text ((pad.*setting.real).load());
+                    break;
+                case padsettings::Kind::whole:
+                    s[key (setting.key)] = std::to_string ((pad.*setting.whole).load());
+                    break;
+                case padsettings::Kind::flag:
+                    s[key (setting.key)] = (pad.*setting.flag).load() ? "true" : "false";
+                    break;
+            }
         s[key ("pattern")] = std::to_string (p.pattern[(size_t)i].load());
     }
 

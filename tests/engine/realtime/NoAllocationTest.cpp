@@ -386,7 +386,7 @@ TEST_F (RealTimeSafety, ProcessBlockNeverLocksWhileAnotherThreadReplacesThePadsS
     std::thread audio (
         [&]
         {
-                    juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             midi.ensureSize (4096);
             while (editing || blocks < minimumBlocks)
