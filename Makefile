@@ -2,6 +2,9 @@
 #   make run    installs, builds, installs the VST3 and LV2 plug-ins and starts the instrument
 #   make test   installs, builds and passes the tests
 BUILD_DIR ?= build
+# The configuration from CMakePresets.json: release, ci (release with warnings as errors), debug or
+# sanitizers (ASan and UBSan, in BUILD_DIR=build-sanitizers).
+PRESET ?= release
 # ccache keys on paths relative to the checkout, so a fresh clone reuses what an earlier build compiled.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
@@ -10,13 +13,13 @@ VST3_BUNDLE = $(BUILD_DIR)/Tessaro_artefacts/Release/VST3/Tessaro.vst3
 LV2_BUNDLE = $(BUILD_DIR)/Tessaro_artefacts/Release/LV2/Tessaro.lv2
 STANDALONE = $(BUILD_DIR)/Tessaro_artefacts/Release/Standalone/Tessaro
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --preset $(PRESET) -B $(BUILD_DIR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -40,6 +43,10 @@ fuzz: deps
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/tessaro_bench_*; do "$$b"; done
+
+# Every C++ file git tracks is formatted as .clang-format says.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -12,7 +12,7 @@ packages=(
   libgl-dev libcurl4-openssl-dev libgtk-3-dev
   libflac-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   g++-aarch64-linux-gnu
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra sox
   liblilv-dev lv2-dev lilv-utils

@@ -1,3 +1,6 @@
+// The audio callback: the order of one block (the window's notes, pad resets, filter set-up, a stop,
+// the transport) and the walk over its frames, handling MIDI and the clock on their exact frames and
+// rendering the frames between them together. Audio thread only.
 #include "Processor.h"
 #include "VoiceMath.h"
 #include <algorithm>

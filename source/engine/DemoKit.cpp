@@ -1,3 +1,5 @@
+// The demo kit and the demo pattern a fresh instance plays: eight sounds synthesised when a pad is
+// given its demo sound, and the pattern's eight words.
 #include "Processor.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The window's undo and redo: steps of pad sounds, mixer switches, pattern bits and host parameters
+// as they were before and after an edit, within a memory budget for the samples only old steps hold.
+// Message thread only; a host's restore on another thread only marks the history to be cleared.
 #include "EditHistory.h"
 
 #include "PadSettings.h"

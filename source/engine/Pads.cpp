@@ -1,3 +1,5 @@
+// Pads and their samples: publishing a sample on a pad, releasing the samples nothing reads any more
+// (at once and in a once-a-second sweep), a pad's reset, and the sound clipboard's copy and paste.
 #include "PadSettings.h"
 #include "Processor.h"
 

@@ -1,3 +1,5 @@
+// The processor's shell as a host sees it: its seven parameters, the stereo output, its fixed
+// answers, preparation, programs, and the factory the plug-in formats call.
 #include "Processor.h"
 #include "HostParameters.h"
 

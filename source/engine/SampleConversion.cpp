@@ -1,3 +1,6 @@
+// Samples as the pads hold them: a file decoded onto a pad (loadSample), and the four rate versions
+// of decoded audio, the source itself and three 12-bit vintage ones, interpolated and quantised
+// once when the sample is made (makeSample).
 #include "Processor.h"
 
 #include "../persistence/SampleReading.h"

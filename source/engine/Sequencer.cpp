@@ -1,3 +1,6 @@
+// The pattern sequencer: the transport of each span of a block (the host's, carried from block to
+// block, or the instrument's own), both clocks, the frames on which neither can fire, and the firing
+// of a step. Audio thread only, except stop().
 #include "Processor.h"
 #include "StepTiming.h"
 

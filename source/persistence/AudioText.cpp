@@ -1,3 +1,5 @@
+// A sample file as text inside the state document, in the framework's own encoding, decoded only
+// when its declared byte count is sound and within a bound.
 #include "AudioText.h"
 
 #include <algorithm>

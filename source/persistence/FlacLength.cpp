@@ -1,3 +1,5 @@
+// The length of a FLAC stream: as its header states it, or counted by decoding when the header
+// leaves it out, stopping as soon as it passes what a sample may hold or stalls.
 #include "FlacLength.h"
 
 #include "../engine/SampleLimits.h"

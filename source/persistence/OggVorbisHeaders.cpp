@@ -1,3 +1,5 @@
+// The walk over an Ogg Vorbis file's pages and header packets that bounds what its streams may ask of
+// the decoder before a reader opens them.
 #include "OggVorbisHeaders.h"
 
 #include <ogg/ogg.h>

@@ -1,3 +1,5 @@
+// The header walks of WAV, AIFF, FLAC and Ogg files that decide what a reader may be handed, and the
+// stream views that hide the metadata chunks the readers would parse.
 #include "SampleHeaders.h"
 
 #include "../engine/SampleLimits.h"

@@ -1,3 +1,5 @@
+// Reading a sample file, on disk or in memory, through the header guard and the framework's readers,
+// with every limit a sample has checked before its audio is decoded.
 #include "SampleReading.h"
 
 #include "../engine/SampleLimits.h"

@@ -1,3 +1,6 @@
+// The walk over the framework's binary value-tree form that a host state or project file must pass
+// before the framework reads it: every count checked against the bytes left and the document's
+// limits.
 #include "TreeStreamCheck.h"
 
 #include "DocumentLimits.h"
