@@ -1,5 +1,6 @@
-// Conversion and import cost: makeSample on the longest sample, loadSample on the largest file.
+// Conversion and import cost: makeSample on the longest sample, opening the largest file onto a pad.
 #include "engine/Processor.h"
+#include "persistence/SampleFiles.h"
 #include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +31,7 @@ void loadSampleOf30MiBWav (benchmark::State& state)
     TessaroProcessor processor;
     juce::String error;
     for (auto _ : state)
-        if (!processor.loadSample (0, file, error))
+        if (!sampleFiles::load (processor, 0, file, error))
             state.SkipWithError (error.toRawUTF8());
     state.SetBytesProcessed (state.iterations() * file.getSize());
 }

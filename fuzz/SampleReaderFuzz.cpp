@@ -4,7 +4,7 @@
 // or a kit). Beyond not crashing or hanging, an accepted file must give what a sample may hold.
 #include "FuzzInstrument.h"
 
-#include "engine/SampleLimits.h"
+#include "persistence/SampleLimits.h"
 #include "persistence/SampleReading.h"
 
 #include <cstdlib>

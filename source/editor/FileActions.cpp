@@ -1,3 +1,4 @@
+#include "../persistence/SampleFiles.h"
 #include "Editor.h"
 
 namespace
@@ -68,7 +69,7 @@ void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
             // An import never wraps round to the first pad; the files left over are ignored.
             const int count = juce::jmin (paths.size(), TessaroProcessor::numPads - startPad);
             while (imported < count &&
-                   processor.loadSample (startPad + imported, juce::File (paths[imported]), error))
+                   sampleFiles::load (processor, startPad + imported, juce::File (paths[imported]), error))
                 ++imported;
         });
     if (error.isNotEmpty())

@@ -190,9 +190,6 @@ public:
     //==============================================================================================
     // Editor surface: pads and samples (message thread)
 
-    // Decodes a WAV/AIFF/FLAC/Ogg file onto `pad` with reset settings. On failure nothing changes
-    // and `error` holds the message for the status line.
-    bool loadSample (int pad, const juce::File& file, juce::String& error);
     // Builds the four rate-mode versions of `audio` (taken over, not copied).
     static std::shared_ptr<const Sample> makeSample (juce::String name, juce::AudioBuffer<float> audio,
                                                      double sourceRate);

@@ -1,12 +1,9 @@
-// Samples as the pads hold them: a file decoded onto a pad (loadSample), and the four rate versions
-// of decoded audio, the source itself and three 12-bit vintage ones, interpolated and quantised
-// once when the sample is made (makeSample).
+// The four rate versions of decoded audio that a pad's sample holds: the source itself and three
+// 12-bit vintage ones, interpolated and quantised once when the sample is made.
 #include "Processor.h"
 
-#include "../persistence/SampleReading.h"
 #include "Lanes.h"
-#include "RegularFile.h"
-#include "SampleLimits.h"
+#include "RateModes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +53,7 @@ lanes::Floats twelveBit (lanes::Floats f, lanes::Floats a, lanes::Floats b)
     const lanes::Floats rounded = (whole + up) - down;
     const lanes::Floats withSign = lanes::bitOr (lanes::andNot (sign, rounded), lanes::bitAnd (sign, v));
     const lanes::Floats q = withSign * lanes::Floats (1.0f / 2048.0f);
-    return lanes::max (-1.0f, lanes::min (q, sampleLimits::twelveBitMax));
+    return lanes::max (-1.0f, lanes::min (q, rateModes::twelveBitMax));
 }
 
 // Linear interpolation between neighbouring source frames, no anti-aliasing, then 12-bit
@@ -140,7 +137,7 @@ TessaroProcessor::makeSample (juce::String name, juce::AudioBuffer<float> audio,
 
     sample->rates[0] = sourceRate;
     for (size_t m = 1; m < 4; ++m)
-        sample->rates[m] = sampleLimits::rateModes[m].rate;
+        sample->rates[m] = rateModes::modes[m].rate;
 
     sample->buffers[0] = std::move (audio);
     auto& source = sample->buffers[0];
@@ -151,37 +148,4 @@ TessaroProcessor::makeSample (juce::String name, juce::AudioBuffer<float> audio,
         resample (source, sourceRate, sample->rates[m], sample->buffers[m]);
 
     return sample;
-}
-
-bool TessaroProcessor::loadSample (int pad, const juce::File& file, juce::String& error)
-{
-    // A missing file is left to the readers, which find no format for it.
-    if (file.exists() && !isRegularFile (file))
-    {
-        error = sampleLimits::unreadableMessage;
-        return false;
-    }
-
-    sampleReading::Decoded decoded;
-    switch (sampleReading::read (formatManager, file, decoded))
-    {
-        case sampleReading::Outcome::read:
-            break;
-        case sampleReading::Outcome::unsupported:
-        case sampleReading::Outcome::unusableRate:
-            error = sampleLimits::unsupportedMessage;
-            return false;
-        case sampleReading::Outcome::outOfLimits:
-            error = sampleLimits::tooLargeMessage;
-            return false;
-        case sampleReading::Outcome::failed:
-            error = sampleLimits::unreadableMessage;
-            return false;
-    }
-
-    auto sample = makeSample (file.getFileNameWithoutExtension(), std::move (decoded.audio), decoded.rate);
-    resetPadSettings (pad);
-    install (pad, std::move (sample));
-    error = {};
-    return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/SampleLimits.h"
+#include "SampleLimits.h"
 
 #include <cstddef>
 #include <limits>

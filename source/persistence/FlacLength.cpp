@@ -2,7 +2,7 @@
 // leaves it out, stopping as soon as it passes what a sample may hold or stalls.
 #include "FlacLength.h"
 
-#include "../engine/SampleLimits.h"
+#include "SampleLimits.h"
 
 #include <FLAC/stream_decoder.h>
 

@@ -2,9 +2,9 @@
 #include "../engine/PadSettings.h"
 #include "../engine/Processor.h"
 
-#include "../engine/RegularFile.h"
-#include "../engine/SampleLimits.h"
 #include "NumberReading.h"
+#include "RegularFile.h"
+#include "SampleLimits.h"
 #include "SampleReading.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 // Project files: the state document's bytes, nothing around them.
 #include "../engine/Processor.h"
 
-#include "../engine/RegularFile.h"
 #include "DocumentLimits.h"
+#include "RegularFile.h"
 #include "TreeStreamCheck.h"
 
 bool TessaroProcessor::saveProject (const juce::File& file)

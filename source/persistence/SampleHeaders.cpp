@@ -2,9 +2,9 @@
 // stream views that hide the metadata chunks the readers would parse.
 #include "SampleHeaders.h"
 
-#include "../engine/SampleLimits.h"
 #include "FlacLength.h"
 #include "OggVorbisHeaders.h"
+#include "SampleLimits.h"
 
 #include <algorithm>
 #include <vector>

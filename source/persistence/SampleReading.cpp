@@ -2,8 +2,8 @@
 // with every limit a sample has checked before its audio is decoded.
 #include "SampleReading.h"
 
-#include "../engine/SampleLimits.h"
 #include "SampleHeaders.h"
+#include "SampleLimits.h"
 
 #include <functional>
 #include <limits>

@@ -3,6 +3,7 @@
 // out, thousands of markers or zero-length sub-chunks) and FLAC streams that do not state their
 // length. Through the state reader and the import each is read or refused without hanging.
 #include "InstrumentState.h"
+#include "persistence/SampleFiles.h"
 
 #include "SampleWatchdog.h"
 
@@ -152,7 +153,8 @@ TEST_P (HostileFiles, AreReadOrRefusedByTheImport)
     ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
 
     juce::String error;
-    const auto loaded = withWatchdog ("the import", [&] { return target.loadSample (2, file, error); });
+    const auto loaded =
+        withWatchdog ("the import", [&] { return sampleFiles::load (target, 2, file, error); });
 
     EXPECT_EQ (loaded, GetParam().accepted) << error;
     if (!GetParam().accepted)

@@ -1,5 +1,6 @@
 // Local kits: eight sample files named by a JSON file in their folder, loaded all or nothing.
 #include "InstrumentState.h"
+#include "persistence/SampleFiles.h"
 #include "support/OggVorbisCrafting.h"
 
 namespace
@@ -384,7 +385,7 @@ TEST_F (LocalKit, ImportRefusesWhatAKitRefusesForSize)
 {
     writeClaimingWav (library.getChildFile ("dense.wav"), 2, 23040001, 384000);
     juce::String message;
-    EXPECT_FALSE (processor.loadSample (0, library.getChildFile ("dense.wav"), message));
+    EXPECT_FALSE (sampleFiles::load (processor, 0, library.getChildFile ("dense.wav"), message));
     EXPECT_EQ (message, "Maximum: 120 seconds and 30 MB per sample.");
 }
 } // namespace

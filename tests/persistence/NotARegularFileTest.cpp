@@ -1,6 +1,7 @@
 // A named pipe, reached directly or through a link, where a sample, a kit or a project is expected:
 // refused at once as unreadable, without waiting for something to write to it, and nothing changes.
 #include "engine/Processor.h"
+#include "persistence/SampleFiles.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ juce::String kitNaming (const fixtures::TempFolder& folder, const char* sample, 
 juce::String sampleFrom (const juce::File& file, TessaroProcessor& p)
 {
     juce::String error;
-    EXPECT_FALSE (p.loadSample (2, file, error));
+    EXPECT_FALSE (sampleFiles::load (p, 2, file, error));
     return error;
 }
 

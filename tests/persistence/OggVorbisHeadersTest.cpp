@@ -4,9 +4,10 @@
 // disk (as an import does). Files the encoder wrote read exactly as the framework's reader reads
 // them.
 #include "InstrumentState.h"
+#include "persistence/SampleFiles.h"
 
-#include "engine/SampleLimits.h"
 #include "persistence/OggVorbisHeaders.h"
+#include "persistence/SampleLimits.h"
 #include "persistence/SampleReading.h"
 #include "support/OggVorbisCrafting.h"
 
@@ -63,7 +64,7 @@ TEST_P (RefusedOgg, IsUnsupportedInMemoryOnDiskAndOnImport)
 
     const auto before = snapshot (processor);
     juce::String error;
-    EXPECT_FALSE (processor.loadSample (3, file, error));
+    EXPECT_FALSE (sampleFiles::load (processor, 3, file, error));
     EXPECT_EQ (error, sampleLimits::unsupportedMessage);
     EXPECT_EQ (snapshot (processor), before);
 }

@@ -6,25 +6,9 @@
 #include <array>
 #include <cmath>
 
-// Limits and rate modes of the samples the instrument accepts, in one place.
+// Limits of the sample files the instrument accepts, and the messages that say a file broke one.
 namespace sampleLimits
 {
-struct RateMode
-{
-    const char* label;
-    double rate; // Hz; 0 for the source rate
-};
-
-// Index = a pad's `rate` setting.
-inline constexpr std::array<RateMode, 4> rateModes{ {
-    { "Original", 0.0 },
-    { "31.25 kHz / 12-bit", 31250.0 },
-    { "15.625 kHz / 12-bit", 15625.0 },
-    { "41.667 kHz / 12-bit", 41667.0 },
-} };
-
-inline constexpr float twelveBitMax = 2047.0f / 2048.0f;
-
 inline constexpr double maxSeconds = 120.0;
 inline constexpr juce::int64 maxFileBytes = 31457280; // 30 MiB
 inline constexpr int maxChannels = 2;

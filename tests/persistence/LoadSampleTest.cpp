@@ -1,5 +1,7 @@
-// loadSample: decoding of every basic format, the size limits at their boundaries, and bad files.
+// Opening a sample file onto a pad: decoding of every basic format, the size limits at their boundaries, and
+// bad files.
 #include "engine/Processor.h"
+#include "persistence/SampleFiles.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@ protected:
     bool load (const juce::File& file)
     {
         error = "previous";
-        return processor.loadSample (4, file, error);
+        return sampleFiles::load (processor, 4, file, error);
     }
 
     fixtures::TempFolder temp;
