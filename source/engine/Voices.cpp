@@ -4,7 +4,7 @@
 //     renderVoices              voice/Mixing.h: groups the sounding voices and adds their sounds in
 //                               voice order (the reasons are written there)
 //       renderFrames<kind>      voice/OneVoice.h: one voice, frame by frame; per frame either
-//         renderFrame           the full step of the frame, or the sustained frames of
+//         renderFrame           the full frame, or the sustained frames of
 //         renderSettled         a settled voice (at rest, or with its envelope moving), or
 //         renderBending         a bending loop
 //       renderLanes<kind>       voice/FourVoices.h: four bending loops of one kind side by side:
@@ -13,19 +13,21 @@
 //     bends and pans ahead      voice/LookAhead.h: bend targets and pan gains of the next frames
 //
 // There are two ways to render a frame, each written once:
-// - the full step, renderFrame: every step of the frame, for one voice;
+// - the full frame, renderFrame: every rule of the frame, for one voice;
 // - the sustained frames, renderSustained (voice/SustainedFrames.h): one skeleton for one voice or
 //   four in lanes, whose frames fold nothing, so that they leave out the fold, the gate and the
 //   smoothing that would change nothing, and the envelope at the sustain level. What differs
 //   between a settled voice and bending loops, one or four (held, enveloped or smoothed amplitude,
 //   held or looked-ahead pan gains and increment, the one-shot's fade bound), are compile-time
 //   policies.
-// Both are made of the same steps (voice/Step.h: the reader, the filter, the smoothing, the panned
-// sound, the increment's step), templates on float and double for one voice and on the lane types
-// (Lanes.h, voice/LaneValues.h) for four. Which frames may leave what out: voice/SkipRule.h. State
-// loaded and stored: voice/VoiceState.h.
+// Both are made of the same rules (voice/FrameRules.h: the fold, the envelope, the reader and the
+// filter, the end fade, the choke, the amplitude, the smoothing, the increment's step), templates on
+// float and double for one voice and on the lane types (Lanes.h, voice/LaneValues.h) for four. Each
+// rule there stands beside the test of when it changes nothing, which is what decides the frames a
+// run may take. State loaded and stored: the voice's VoiceRenderState (Processor.h), through
+// voice/VoiceState.h.
 //
-// The rule every path keeps: each frame gives the bits the plain full step of that frame gives,
+// The rule every path keeps: each frame gives the bits the plain full frame gives,
 // voice by voice in voice order. A path may leave out work only when that work would change
 // nothing, bit for bit, and may do arithmetic side by side only in lanes that round as the scalar
 // operation does. The tests compare all paths, in blocks and frame by frame, with a plain
@@ -170,14 +172,14 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
         smoothingF = (float)smoothing;
         fadeFrames = 0.003 * sampleRate;
     }
-    const kernel::SpanConstants constants{ sampleRate, smoothing,
-                                           fadeFrames, (float)sampleRate,
-                                           smoothingF, (float)voicemath::chokeFadeFrames (sampleRate),
-                                           soloActive };
+    const voicerender::SpanConstants constants{ sampleRate, smoothing,
+                                                fadeFrames, (float)sampleRate,
+                                                smoothingF, (float)voicemath::chokeFadeFrames (sampleRate),
+                                                soloActive };
 
     // Each voice adds a chunk into the sums in voice order: the same additions in the same order as
     // mixing all voices frame by frame.
-    using kernel::chunk;
+    using voicerender::chunk;
     alignas (16) float rowsLeft[numVoices][chunk], rowsRight[numVoices][chunk];
     alignas (16) float left[chunk], right[chunk];
     float* outLeft = buffer.getWritePointer (0);
@@ -186,9 +188,9 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
     for (int done = 0; done < count; done += chunk)
     {
         const int frames = std::min (chunk, count - done);
-        std::fill_n (left, kernel::wholeFours (frames), 0.0f);
-        std::fill_n (right, kernel::wholeFours (frames), 0.0f);
-        kernel::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames);
+        std::fill_n (left, voicerender::wholeFours (frames), 0.0f);
+        std::fill_n (right, voicerender::wholeFours (frames), 0.0f);
+        voicerender::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames);
 
         // A change of the master level from the message thread has no defined frame either: one
         // reading serves the chunk. The peak is the largest of the chunk's, published once.
