@@ -445,11 +445,11 @@ template <typename Silent, typename T>
 
 // The choke: a choked voice falls linearly to silence over the fade's frames, from its first, and
 // then ends. Applied to the frame's amplitude.
-[[gnu::always_inline]] inline void stepChoke (Running& s, float& amplitude, float chokeFadeFrames)
+[[gnu::always_inline]] inline void stepChoke (Running& s, float& amplitude, const SpanConstants& k)
 {
     if (s.chokeFrames > 0)
     {
-        amplitude *= (float)(s.chokeFrames - 1) / chokeFadeFrames;
+        amplitude *= (float)(s.chokeFrames - 1) / k.chokeFadeFrames;
         if (--s.chokeFrames == 0)
             s.active = false; // this frame still mixes, silently
     }

@@ -56,7 +56,7 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     // A loop has no end fade.
     float amplitude =
         amplitudeOf (pad.silent, s.gain, s.envelopeLevel, looping ? 1.0f : endFade (s, voice, k.fadeFrames));
-    stepChoke (s, amplitude, k.chokeFadeFrames);
+    stepChoke (s, amplitude, k);
 
     left += panned (xLeft, amplitude, s.leftGain);
     right += panned (xRight, amplitude, s.rightGain);
