@@ -27,6 +27,23 @@
 // run may take. State loaded and stored: the voice's VoiceRenderState (Processor.h), through
 // voice/VoiceState.h.
 //
+// Why the sustained frames and the lanes are kept beside the full frame, which alone would give
+// the same bits: instructions per voice and frame (callgrind, processBlock only, the Release build
+// on x86-64, the cases of bench/EngineBench.cpp, 48000 x 8 voice-frames a case) with every path,
+// with the full frame alone (no sustained frames, in lanes or not) and without lanes (bending loops
+// rendered alone):
+//
+//   case                                     every path   full frame alone   without lanes
+//   plainOneShots                                  55.2     118.2  (x2.1)     55.2
+//   loopsWithFilterBendPanAndLevelChanging         98.0     228.5  (x2.3)    156.5  (x1.6)
+//   voicesRenderingAlone                           90.6     148.9  (x1.6)     90.5
+//   sequencedLoopsWithEnvelopes                    87.7     151.9  (x1.7)     87.7
+//
+// and for the sequencer's cases, instructions per output frame: demoPattern 193 against 333 with
+// the full frame alone (x1.7), allTracksEveryStep 434 against 905 (x2.1). The sustained frames take
+// 39 to 57% off every case (most frames are settled, or bend at the sustain level); the lanes take
+// over a third more off four bending loops, and cost nothing measurable where no four form.
+//
 // The rule every path keeps: each frame gives the bits the plain full frame gives,
 // voice by voice in voice order. A path may leave out work only when that work would change
 // nothing, bit for bit, and may do arithmetic side by side only in lanes that round as the scalar
