@@ -99,48 +99,66 @@ public:
         bool operator== (const SoundSettings&) const = default;
     };
 
-    // One sounding instance of a pad's sample. Audio thread only.
-    struct Voice
+    // What a voice's frames change: the state a run of frames loads from the voice, moves on and
+    // stores back, listed once. Audio thread only. Its fields fill it to its end with no gap, so
+    // that a copy of it is a copy of its fields, which the compiler keeps in registers (around a gap
+    // it copies through memory).
+    struct VoiceRenderState
     {
-        const Sample* sample = nullptr; // marked in use in retainedSamples while the voice sounds
-        int32_t pad = 0;
-        int32_t rateMode = 0;
-        int32_t note = 0;
+        enum EnvelopeStage : int16_t
+        {
+            attack,
+            decay,
+            sustain,
+            release
+        };
+
         double position = 0.0;
         double increment = 1.0;
-        int32_t start = 0, end = 1;
-        int32_t loopStart = 0, loopEnd = 1;
         float gain = 1.0f;
         float pan = 0.0f;
-        int32_t samplesPlayed = 0;
-        bool active = false;
-        bool looping = false;
-        bool releaseRequested = false;
-        bool fromSequencer = false;
-        float velocity = 1.0f;
         float envelopeLevel = 0.0f;
         float releaseStep = 0.0f;
-        int32_t envelopeStage = 0; // 0 attack, 1 decay, 2 sustain, 3 release
-        int32_t gateCountdown = -1;
-        int32_t chokeFrames = 0; // frames of a choke's fade still to sound; 0: not choked
         float ic1[2] = { 0.0f, 0.0f };
         float ic2[2] = { 0.0f, 0.0f };
-        float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
-        uint64_t age = 0;
+        int32_t samplesPlayed = 0;
+        int32_t gateCountdown = -1;
+        int32_t chokeFrames = 0; // frames of a choke's fade still to sound; 0: not choked
 
         // Render caches, not musical state: trigonometry and powers of the last frame, reused while
         // their inputs stay the same (the output is identical, only cheaper). Set by trigger().
         float panOfGains = 0.0f, leftGain = 0.0f, rightGain = 0.0f;
         float pitchOfRatio = 0.0f, fineOfRatio = 0.0f;
         double bendOfRatio = 0.0, pitchRatio = 1.0;
-        double rateRatio = 1.0;             // the version's rate / sampleRate
-        const float* leftFrames = nullptr;  // channel 0 of the version played
-        const float* rightFrames = nullptr; // channel 1, or channel 0 again for a mono version
         // The bend's decay exp (-samplesPlayed / sampleRate / time), advanced by one factor a frame
         // and recomputed exactly every 64 frames, whenever the bend time changes and after frames
         // without bend (which do not advance it). NaN: recompute at the next frame.
         double bendDecay = 1.0, bendFactor = 1.0;
         float bendTimeOfDecay = std::numeric_limits<float>::quiet_NaN();
+
+        EnvelopeStage envelopeStage = attack;
+        bool active = false;
+        bool releaseRequested = false;
+    };
+
+    // One sounding instance of a pad's sample: its render state and what stays fixed while it
+    // sounds. Audio thread only.
+    struct Voice : VoiceRenderState
+    {
+        const Sample* sample = nullptr; // marked in use in retainedSamples while the voice sounds
+        int32_t pad = 0;
+        int32_t rateMode = 0;
+        int32_t note = 0;
+        int32_t start = 0, end = 1;
+        int32_t loopStart = 0, loopEnd = 1;
+        bool looping = false;
+        bool fromSequencer = false;
+        float velocity = 1.0f;
+        float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
+        uint64_t age = 0;
+        double rateRatio = 1.0;             // the version's rate / sampleRate
+        const float* leftFrames = nullptr;  // channel 0 of the version played
+        const float* rightFrames = nullptr; // channel 1, or channel 0 again for a mono version
     };
 
     // What the sequencer fixed for a span of a block, from its first frame to the next change of the

@@ -4,7 +4,7 @@
 //     renderVoices              voice/Mixing.h: groups the sounding voices and adds their sounds in
 //                               voice order (the reasons are written there)
 //       renderFrames<kind>      voice/OneVoice.h: one voice, frame by frame; per frame either
-//         renderFrame           the full step of the frame, or the sustained frames of
+//         renderFrame           the full frame, or the sustained frames of
 //         renderSettled         a settled voice (at rest, or with its envelope moving), or
 //         renderBending         a bending loop
 //       renderLanes<kind>       voice/FourVoices.h: four bending loops of one kind side by side:
@@ -13,19 +13,38 @@
 //     bends and pans ahead      voice/LookAhead.h: bend targets and pan gains of the next frames
 //
 // There are two ways to render a frame, each written once:
-// - the full step, renderFrame: every step of the frame, for one voice;
+// - the full frame, renderFrame: every rule of the frame, for one voice;
 // - the sustained frames, renderSustained (voice/SustainedFrames.h): one skeleton for one voice or
 //   four in lanes, whose frames fold nothing, so that they leave out the fold, the gate and the
 //   smoothing that would change nothing, and the envelope at the sustain level. What differs
 //   between a settled voice and bending loops, one or four (held, enveloped or smoothed amplitude,
 //   held or looked-ahead pan gains and increment, the one-shot's fade bound), are compile-time
 //   policies.
-// Both are made of the same steps (voice/Step.h: the reader, the filter, the smoothing, the panned
-// sound, the increment's step), templates on float and double for one voice and on the lane types
-// (Lanes.h, voice/LaneValues.h) for four. Which frames may leave what out: voice/SkipRule.h. State
-// loaded and stored: voice/VoiceState.h.
+// Both are made of the same rules (voice/FrameRules.h: the fold, the envelope, the reader and the
+// filter, the end fade, the choke, the amplitude, the smoothing, the increment's step), templates on
+// float and double for one voice and on the lane types (Lanes.h, voice/LaneValues.h) for four. Each
+// rule there stands beside the test of when it changes nothing, which is what decides the frames a
+// run may take. State loaded and stored: the voice's VoiceRenderState (Processor.h), through
+// voice/VoiceState.h.
 //
-// The rule every path keeps: each frame gives the bits the plain full step of that frame gives,
+// Why the sustained frames and the lanes are kept beside the full frame, which alone would give
+// the same bits: instructions per voice and frame (callgrind, processBlock only, the Release build
+// on x86-64, the cases of bench/EngineBench.cpp, 48000 x 8 voice-frames a case) with every path,
+// with the full frame alone (no sustained frames, in lanes or not) and without lanes (bending loops
+// rendered alone):
+//
+//   case                                     every path   full frame alone   without lanes
+//   plainOneShots                                  55.2     118.2  (x2.1)     55.2
+//   loopsWithFilterBendPanAndLevelChanging         98.0     228.5  (x2.3)    156.5  (x1.6)
+//   voicesRenderingAlone                           90.6     148.9  (x1.6)     90.5
+//   sequencedLoopsWithEnvelopes                    87.7     151.9  (x1.7)     87.7
+//
+// and for the sequencer's cases, instructions per output frame: demoPattern 193 against 333 with
+// the full frame alone (x1.7), allTracksEveryStep 434 against 905 (x2.1). The sustained frames take
+// 39 to 57% off every case (most frames are settled, or bend at the sustain level); the lanes take
+// over a third more off four bending loops, and cost nothing measurable where no four form.
+//
+// The rule every path keeps: each frame gives the bits the plain full frame gives,
 // voice by voice in voice order. A path may leave out work only when that work would change
 // nothing, bit for bit, and may do arithmetic side by side only in lanes that round as the scalar
 // operation does. The tests compare all paths, in blocks and frame by frame, with a plain
@@ -170,14 +189,14 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
         smoothingF = (float)smoothing;
         fadeFrames = 0.003 * sampleRate;
     }
-    const kernel::SpanConstants constants{ sampleRate, smoothing,
-                                           fadeFrames, (float)sampleRate,
-                                           smoothingF, (float)voicemath::chokeFadeFrames (sampleRate),
-                                           soloActive };
+    const voicerender::SpanConstants constants{ sampleRate, smoothing,
+                                                fadeFrames, (float)sampleRate,
+                                                smoothingF, (float)voicemath::chokeFadeFrames (sampleRate),
+                                                soloActive };
 
     // Each voice adds a chunk into the sums in voice order: the same additions in the same order as
     // mixing all voices frame by frame.
-    using kernel::chunk;
+    using voicerender::chunk;
     alignas (16) float rowsLeft[numVoices][chunk], rowsRight[numVoices][chunk];
     alignas (16) float left[chunk], right[chunk];
     float* outLeft = buffer.getWritePointer (0);
@@ -186,9 +205,9 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
     for (int done = 0; done < count; done += chunk)
     {
         const int frames = std::min (chunk, count - done);
-        std::fill_n (left, kernel::wholeFours (frames), 0.0f);
-        std::fill_n (right, kernel::wholeFours (frames), 0.0f);
-        kernel::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames);
+        std::fill_n (left, voicerender::wholeFours (frames), 0.0f);
+        std::fill_n (right, voicerender::wholeFours (frames), 0.0f);
+        voicerender::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames);
 
         // A change of the master level from the message thread has no defined frame either: one
         // reading serves the chunk. The peak is the largest of the chunk's, published once.

@@ -9,7 +9,7 @@
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
-namespace kernel
+namespace voicerender
 {
 namespace
 {
@@ -89,4 +89,4 @@ using LaneRenderer = void (*) (Voice* const*, const SpanSettings* const*, const 
 constexpr LaneRenderer laneRenderers[] = { &renderLanes<false, false>, &renderLanes<true, false>,
                                            &renderLanes<false, true>, &renderLanes<true, true> };
 } // namespace
-} // namespace kernel
+} // namespace voicerender

@@ -11,7 +11,7 @@
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
-namespace kernel
+namespace voicerender
 {
 namespace
 {
@@ -172,4 +172,4 @@ template <typename Put>
         put (l, values[l]);
 }
 } // namespace
-} // namespace kernel
+} // namespace voicerender

@@ -6,12 +6,12 @@
 // the frames read them. Each lane holds what that voice alone would have worked out.
 
 #include "../PitchRatio.h"
-#include "SkipRule.h"
+#include "FrameRules.h"
 #include <limits>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
-namespace kernel
+namespace voicerender
 {
 namespace
 {
@@ -19,7 +19,7 @@ namespace
 // side, a row per frame and a lane per voice; lanes of voices that have ended get 0. A frame
 // recomputes the bend's exponential exactly when its count is a multiple of 64 or the bend time is
 // not the one the factor was worked out for, and carries it by one multiplication otherwise
-// (bendEnvelope, the full step's rule). While every voice's time stands and its count is far from
+// (bendEnvelope, the full frame's rule). While every voice's time stands and its count is far from
 // saturating, a voice recomputes at most once in the run, on its frame whose count is a multiple of
 // 64, so the frames between such points carry all the voices at once; otherwise every frame of every
 // voice asks bendEnvelope. Advances the bend's state to the last of the frames.
@@ -243,4 +243,4 @@ prepareFramesAhead (Running* s, const Fixed* voice, const SpanSettings* const* p
     }
 }
 } // namespace
-} // namespace kernel
+} // namespace voicerender

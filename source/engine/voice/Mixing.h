@@ -20,7 +20,7 @@
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
-namespace kernel
+namespace voicerender
 {
 namespace
 {
@@ -101,4 +101,4 @@ void renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
     }
 }
 } // namespace
-} // namespace kernel
+} // namespace voicerender

@@ -1,6 +1,6 @@
 #pragma once
 
-// Rendering one voice: the full step of a frame (renderFrame), and the run of frames that chooses
+// Rendering one voice: the full frame (renderFrame), and the run of frames that chooses
 // between it and the sustained frames (renderSettled, renderBending: SustainedFrames.h), compiled for
 // each kind of voice.
 
@@ -8,7 +8,7 @@
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
-namespace kernel
+namespace voicerender
 {
 namespace
 {
@@ -36,8 +36,8 @@ template <bool looping, bool filtered, bool stereo, bool bent>
     stepEnvelope (s, pad, k.rate);
 
     float xLeft, xRight;
-    readSides<filtered, stereo, false> (reader, s.position, s.ic1Left, s.ic2Left, s.ic1Right, s.ic2Right,
-                                        xLeft, xRight);
+    readSides<filtered, stereo, false> (reader, s.position, s.ic1[0], s.ic2[0], s.ic1[1], s.ic2[1], xLeft,
+                                        xRight);
 
     s.gain = smoothed (s.gain, pad.targetGain, k.smoothingF);
     if constexpr (bent)
@@ -53,24 +53,10 @@ template <bool looping, bool filtered, bool stereo, bool bent>
             setPanGains (s, s.pan);
     }
 
-    float fade = 1.0f;
-    if constexpr (!looping)
-    {
-        const double remaining = framesToEdge (s.position, s.increment, voice.start, voice.end);
-        // Far from the edge the ratio is clearly above 1: skip the two divisions.
-        if (remaining < fadeFrom (s.increment, k.fadeFrames))
-            fade = (float)juce::jlimit (0.0, 1.0, remaining / std::abs (s.increment) / k.fadeFrames);
-    }
-
-    float amplitude = silenced (pad.silent, fade * s.gain * s.envelopeLevel);
-
-    // A choked voice falls linearly to silence over the fade's frames, from its first, and then ends.
-    if (s.chokeFrames > 0)
-    {
-        amplitude *= (float)(s.chokeFrames - 1) / k.chokeFadeFrames;
-        if (--s.chokeFrames == 0)
-            s.active = false; // this frame still mixes, silently
-    }
+    // A loop has no end fade.
+    float amplitude =
+        amplitudeOf (pad.silent, s.gain, s.envelopeLevel, looping ? 1.0f : endFade (s, voice, k.fadeFrames));
+    stepChoke (s, amplitude, k);
 
     left += panned (xLeft, amplitude, s.leftGain);
     right += panned (xRight, amplitude, s.rightGain);
@@ -165,4 +151,4 @@ constexpr std::array<FrameRenderer, sizeof...(kinds)> frameRenderersFor (std::in
 }
 constexpr auto frameRenderers = frameRenderersFor (std::make_index_sequence<16>());
 } // namespace
-} // namespace kernel
+} // namespace voicerender

@@ -1,12 +1,12 @@
 #pragma once
 
-// The one skeleton of the frames that leave steps out, written once for one voice (float, double)
+// The one skeleton of the frames that leave rules out, written once for one voice (float, double)
 // or four side by side (lanes::Floats, FourDoubles): frames of voices that fold nothing and whose
-// gain, pan and increment are settled or follow the look-ahead, each giving the bits the full step
-// (renderFrame) gives it, without the steps that would change nothing (SkipRule.h). What differs
+// gain, pan and increment are settled or follow the look-ahead, each giving the bits the full frame
+// (renderFrame) gives it, without the rules that would change nothing (FrameRules.h). What differs
 // between its uses is chosen at compile time by the policies it is given, not by a second copy of
 // the frame:
-// - where it may render: FoldFree inside a loop, BeforeFade for a one-shot (SkipRule.h);
+// - where it may render: FoldFree inside a loop, BeforeFade for a one-shot (FrameRules.h);
 // - the amplitude: HeldAmplitude at rest, MovingEnvelope while a settled voice's envelope moves,
 //   SmoothedAmplitude while the gain moves at the sustain level;
 // - the pan gains: HeldPanGains when settled, PanGainsAhead from the look-ahead;
@@ -20,7 +20,7 @@
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
-namespace kernel
+namespace voicerender
 {
 namespace
 {
@@ -31,20 +31,20 @@ struct ReadState
 {
     explicit ReadState (const Running* s)
         : position (doubleLanesOf<voices> ([&] (int l) { return s[l].position; })),
-          ic1Left (floatLanesOf<voices> ([&] (int l) { return s[l].ic1Left; })),
-          ic2Left (floatLanesOf<voices> ([&] (int l) { return s[l].ic2Left; })),
-          ic1Right (floatLanesOf<voices> ([&] (int l) { return s[l].ic1Right; })),
-          ic2Right (floatLanesOf<voices> ([&] (int l) { return s[l].ic2Right; }))
+          ic1Left (floatLanesOf<voices> ([&] (int l) { return s[l].ic1[0]; })),
+          ic2Left (floatLanesOf<voices> ([&] (int l) { return s[l].ic2[0]; })),
+          ic1Right (floatLanesOf<voices> ([&] (int l) { return s[l].ic1[1]; })),
+          ic2Right (floatLanesOf<voices> ([&] (int l) { return s[l].ic2[1]; }))
     {
     }
 
     void storeInto (Running* s) const
     {
         eachLane (position, [&] (int l, double x) { s[l].position = x; });
-        eachLane (ic1Left, [&] (int l, float x) { s[l].ic1Left = x; });
-        eachLane (ic2Left, [&] (int l, float x) { s[l].ic2Left = x; });
-        eachLane (ic1Right, [&] (int l, float x) { s[l].ic1Right = x; });
-        eachLane (ic2Right, [&] (int l, float x) { s[l].ic2Right = x; });
+        eachLane (ic1Left, [&] (int l, float x) { s[l].ic1[0] = x; });
+        eachLane (ic2Left, [&] (int l, float x) { s[l].ic2[0] = x; });
+        eachLane (ic1Right, [&] (int l, float x) { s[l].ic1[1] = x; });
+        eachLane (ic2Right, [&] (int l, float x) { s[l].ic2[1] = x; });
     }
 
     DoubleLanes<voices> position;
@@ -81,7 +81,7 @@ struct SmoothedAmplitude
     [[gnu::always_inline]] F next()
     {
         gain = smoothed (gain, target, factor);
-        return silenced (silent, gain * level);
+        return amplitudeOf (silent, gain, level);
     }
     static constexpr bool endsRun()
     {
@@ -109,12 +109,11 @@ struct MovingEnvelope
     [[gnu::always_inline]] float next()
     {
         stepEnvelope (*this, *pad, rate);
-        // The full step's amplitude, fade x gain x level, with no fade this side of the fade's bound.
-        return silenced (pad->silent, 1.0f * gain * envelopeLevel);
+        return amplitudeOf (pad->silent, gain, envelopeLevel);
     }
     [[gnu::always_inline]] bool endsRun() const
     {
-        return !active || envelopeStage == 2;
+        return !active || envelopeStage == EnvelopeStage::sustain;
     }
     void storeInto (Running* s, int) const
     {
@@ -127,7 +126,7 @@ struct MovingEnvelope
     const SpanSettings* pad;
     float rate, gain;
     float envelopeLevel, releaseStep;
-    int32_t envelopeStage;
+    EnvelopeStage envelopeStage;
     bool releaseRequested, active;
 };
 
@@ -208,7 +207,7 @@ struct IncrementAhead
 // The skeleton: renders frames `from` on, up to `to`, of one voice or four side by side while
 // `bounds` hold, each frame's sounds mixed into `left` and `right` (mixInto); returns the first
 // frame it did not render, with `state`, `amplitude` and `increment` moved on to it. Not inlined:
-// its loop then has the registers to itself instead of sharing them with the full step's values
+// its loop then has the registers to itself instead of sharing them with the full frame's values
 // around it, for the price of one call a run.
 template <bool filtered, bool stereo, int voices, typename Bounds, typename Amplitude, typename PanGains,
           typename Increment, typename Sums>
@@ -298,8 +297,7 @@ template <bool looping, bool filtered, bool stereo, bool envelopeMoves>
         if constexpr (envelopeMoves)
             return MovingEnvelope (s, pad, k.rate);
         else
-            // The full step's amplitude, fade x gain x level, with no fade this side of the fade's bound.
-            return HeldAmplitude<1>{ silenced (pad.silent, 1.0f * s.gain * s.envelopeLevel) };
+            return HeldAmplitude<1>{ amplitudeOf (pad.silent, s.gain, s.envelopeLevel) };
     }();
     const HeldPanGains<1> panGains{ s.leftGain, s.rightGain };
     const HeldIncrement<1> increment{ s.increment };
@@ -331,7 +329,8 @@ int renderBending (Running* s, const Fixed* voice, const SpanSettings* const* pa
     for (int l = 0; l < voices; ++l)
     {
         // A run of an increment of 0 would not know which part of the loop folds nothing.
-        if (!s[l].active || !holdsSustain (s[l]) || !(s[l].increment > 0.0 || s[l].increment < 0.0))
+        if (!s[l].active || !holdsSustain (s[l]) || !unchoked (s[l]) ||
+            !(s[l].increment > 0.0 || s[l].increment < 0.0))
             return from;
         last = s[l].lastBeforeGate (from, last);
     }
@@ -357,4 +356,4 @@ int renderBending (Running* s, const Fixed* voice, const SpanSettings* const* pa
         last);
 }
 } // namespace
-} // namespace kernel
+} // namespace voicerender

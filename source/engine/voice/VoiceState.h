@@ -1,9 +1,9 @@
 #pragma once
 
 // The state a voice renders with: what a run of frames loads from the voice, changes and stores back
-// (Running), what stays fixed over the run (Fixed), the pad's settings and the constants a run
-// reads once, and the sizes of the runs. Every renderer loads and stores through these, so a field
-// added to the voice's rendering is added here once.
+// (Running: the voice's VoiceRenderState, Processor.h), what stays fixed over the run (Fixed), the
+// pad's settings and the constants a run reads once, and the sizes of the runs. Every renderer loads
+// and stores through these, so a field added to the voice's render state needs nothing here.
 
 #include "../Processor.h"
 #include <algorithm>
@@ -12,25 +12,30 @@
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
-namespace kernel
+namespace voicerender
 {
 namespace
 {
 using Voice = TessaroProcessor::Voice;
 using Pad = TessaroProcessor::Pad;
 
-// The per-frame state of one voice, held in locals while it renders a span of frames, so that it
-// can stay in registers. eachField lists its fields with the voice's once, for loading and storing.
-struct Running
+// The voice's render state has no room at its end that the voice's own fields could take: a copy
+// of it is then a copy of its fields (see VoiceRenderState).
+struct EndOfRenderState : TessaroProcessor::VoiceRenderState
 {
-    explicit Running (const Voice& v)
-    {
-        eachField (*this, v, [] (auto& here, const auto& stored) { here = stored; });
-    }
+    char following;
+};
+static_assert (sizeof (EndOfRenderState) > sizeof (TessaroProcessor::VoiceRenderState));
+
+// The per-frame state of one voice, held in locals while it renders a span of frames, so that it
+// can stay in registers: the voice's render state, loaded and stored whole.
+struct Running : TessaroProcessor::VoiceRenderState
+{
+    explicit Running (const Voice& v) : VoiceRenderState (v) {}
 
     void storeInto (Voice& v) const
     {
-        eachField (*this, v, [] (const auto& here, auto& stored) { stored = here; });
+        static_cast<VoiceRenderState&> (v) = *this;
     }
 
     // The last frame before `to` that a run leaving out the gate's step may render from `from`:
@@ -65,50 +70,11 @@ struct Running
         samplesPlayed =
             (int32_t)std::min<int64_t> (std::numeric_limits<int32_t>::max(), (int64_t)samplesPlayed + frames);
     }
-
-    double position, increment, pitchRatio, bendOfRatio, bendDecay, bendFactor;
-    float gain, pan, envelopeLevel, releaseStep;
-    float ic1Left, ic1Right, ic2Left, ic2Right; // the filter's states, one variable each
-    float panOfGains, leftGain, rightGain, pitchOfRatio, fineOfRatio, bendTimeOfDecay;
-    int32_t envelopeStage, gateCountdown, samplesPlayed, chokeFrames;
-    bool active, releaseRequested;
-
-private:
-    template <typename Here, typename Stored, typename Copy>
-    static void eachField (Here& s, Stored& v, Copy copy)
-    {
-        copy (s.position, v.position);
-        copy (s.increment, v.increment);
-        copy (s.pitchRatio, v.pitchRatio);
-        copy (s.bendOfRatio, v.bendOfRatio);
-        copy (s.bendDecay, v.bendDecay);
-        copy (s.bendFactor, v.bendFactor);
-        copy (s.gain, v.gain);
-        copy (s.pan, v.pan);
-        copy (s.envelopeLevel, v.envelopeLevel);
-        copy (s.releaseStep, v.releaseStep);
-        copy (s.ic1Left, v.ic1[0]);
-        copy (s.ic1Right, v.ic1[1]);
-        copy (s.ic2Left, v.ic2[0]);
-        copy (s.ic2Right, v.ic2[1]);
-        copy (s.panOfGains, v.panOfGains);
-        copy (s.leftGain, v.leftGain);
-        copy (s.rightGain, v.rightGain);
-        copy (s.pitchOfRatio, v.pitchOfRatio);
-        copy (s.fineOfRatio, v.fineOfRatio);
-        copy (s.bendTimeOfDecay, v.bendTimeOfDecay);
-        copy (s.envelopeStage, v.envelopeStage);
-        copy (s.gateCountdown, v.gateCountdown);
-        copy (s.samplesPlayed, v.samplesPlayed);
-        copy (s.chokeFrames, v.chokeFrames);
-        copy (s.active, v.active);
-        copy (s.releaseRequested, v.releaseRequested);
-    }
 };
 
 // What stays fixed while a voice renders a span, copied out of the voice so that it can stay in
 // registers across the pad settings' atomic loads. (What the reader keeps fixed, the channels and
-// the filter's coefficients, is in the reader: Step.h.)
+// the filter's coefficients, is in the reader: FrameRules.h.)
 struct Fixed
 {
     explicit Fixed (const Voice& v)
@@ -167,4 +133,4 @@ constexpr int wholeFours (int frames)
 constexpr int bentAhead = 32;
 static_assert (bentAhead % 4 == 0);
 } // namespace
-} // namespace kernel
+} // namespace voicerender
