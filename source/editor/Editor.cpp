@@ -1,3 +1,6 @@
+// The editor's construction, its own controls (pads, grid, strip, slider row and transport), its
+// painting (picture, selection frame, step numbers, meter) and its layout beneath the picture.
+
 #include "Editor.h"
 
 #include "EditorLayout.h"
@@ -29,7 +32,7 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
     setupPadsAndGrid();
     setupStripAndSliders();
     setupTransport();
-    setupExtended();
+    setupFrontPanel();
     setupEditSteps();
     leaveKeyboardFocusToTheWindow (*this);
 
@@ -363,5 +366,5 @@ void TessaroEditor::resized()
                 (int)(146.0f + (float)s * column), y0 + 156 + t * rowPitch, (int)column - 3, rowPitch - 3);
 
     fitPadNames();
-    layoutExtended();
+    layOutFrontPanel();
 }

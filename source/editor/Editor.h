@@ -81,9 +81,9 @@ public:
     void fitPadNames();
 
     // Front panel
-    void setupExtended();
-    void layoutExtended();
-    void syncExtended();
+    void setupFrontPanel();
+    void layOutFrontPanel();
+    void syncFrontPanel();
     void focusParameter (juce::Slider& slider, juce::String displayName);
     void setDataEntry();
     void pressKeypad (int key);

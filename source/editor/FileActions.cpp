@@ -1,3 +1,6 @@
+// Importing samples, loading a local kit and saving and opening projects: the dialogs and the
+// paths they complete into, with the result on the status line.
+
 #include "Editor.h"
 
 namespace

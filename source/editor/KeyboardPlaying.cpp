@@ -1,3 +1,6 @@
+// The computer keyboard: pad keys, keypad digits and arrows, backspace, space for play and stop, and
+// the undo and redo keys.
+
 #include "../panel/PanelGeometry.h"
 #include "Editor.h"
 

@@ -1,3 +1,5 @@
+// How the dials, the data-entry fader and the pad buttons are drawn.
+
 #include "Editor.h"
 
 #include "../panel/PanelGeometry.h"

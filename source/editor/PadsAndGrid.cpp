@@ -1,3 +1,6 @@
+// The pads, the pattern grid and the display: selecting and playing pads, showing the engine's
+// state on every timer tick.
+
 #include "Editor.h"
 
 int TessaroEditor::noteBase() const
@@ -61,7 +64,7 @@ void TessaroEditor::selectPad (int pad)
 
     shownRate = -1; // the boxes show the new pad's settings, whatever they showed before
     shownChokeGroup = -1;
-    syncExtended();
+    syncFrontPanel();
 }
 
 void TessaroEditor::syncSelectedPadStrip()
@@ -152,7 +155,7 @@ void TessaroEditor::timerCallback()
 
     // The display's first line reads the selected pad's label, which the synchronisation brings up
     // to date first.
-    syncExtended();
+    syncFrontPanel();
     updateDisplay();
     const auto meterBefore = drawnMeter();
     meterLevel = juce::jmax (processor.peakLevel.exchange (0.0f), meterLevel * 0.8f);

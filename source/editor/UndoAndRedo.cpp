@@ -1,3 +1,6 @@
+// Recording the window's edits as steps of the processor's edit history, and undoing and redoing
+// them with a word on the status line.
+
 #include "../panel/ParameterTable.h"
 #include "Editor.h"
 

@@ -1,3 +1,6 @@
+// Data entry: the fader and the keypad set the focused parameter, the arrows walk through the
+// parameters, and the sliders get their value texts.
+
 #include "../editor/Editor.h"
 #include "PanelGeometry.h"
 #include "ParameterTable.h"

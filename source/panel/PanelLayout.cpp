@@ -1,3 +1,6 @@
+// Where the front-panel controls sit, for the page shown, and how they follow the engine on every
+// timer tick.
+
 #include "../editor/Editor.h"
 #include "../editor/EditorLayout.h"
 #include "ParameterTable.h"
@@ -49,7 +52,7 @@ juce::String TessaroEditor::pageHelpText() const
                  "stay active.";
 }
 
-void TessaroEditor::layoutExtended()
+void TessaroEditor::layOutFrontPanel()
 {
     const int width = getWidth();
     const int height = getHeight();
@@ -138,7 +141,7 @@ void TessaroEditor::setUnlessHeld (juce::Slider& slider, double value)
         slider.setValue (value, juce::dontSendNotification);
 }
 
-void TessaroEditor::syncExtended()
+void TessaroEditor::syncFrontPanel()
 {
     const bool running = processor.playing && !processor.paused;
     playButton.setToggleState (running, juce::dontSendNotification);

@@ -1,3 +1,5 @@
+// Tap tempo, the sound clipboard and the pattern clipboard.
+
 #include "../editor/Editor.h"
 
 #include <cstdio>

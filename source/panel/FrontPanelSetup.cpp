@@ -1,3 +1,6 @@
+// Setting up the front-panel controls: dials, data-entry fader, the SOUND page's sliders and pad
+// settings, the transport keys and hot spots over the picture, and what each hot spot does.
+
 #include "../editor/Editor.h"
 #include "PanelGeometry.h"
 #include "ParameterTable.h"
@@ -95,7 +98,7 @@ void TessaroEditor::showPictureKeys (std::array<juce::TextButton, count>& keys,
     }
 }
 
-void TessaroEditor::setupExtended()
+void TessaroEditor::setupFrontPanel()
 {
     addAndMakeVisible (resetSoundButton);
     resetSoundButton.setTooltip ("Reset pad settings without changing the sample or pattern.");
@@ -103,7 +106,7 @@ void TessaroEditor::setupExtended()
     {
         processor.resetPadSettings (selectedPad);
         selectPad (selectedPad);
-        syncExtended();
+        syncFrontPanel();
     };
 
     addAndMakeVisible (padInfoLabel);
