@@ -1,6 +1,8 @@
 #pragma once
 
 #include "../engine/Processor.h"
+#include "../panel/FrontPanel.h"
+#include "FacadePicture.h"
 #include "PadNameFitting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,7 +15,9 @@
 // The plug-in window: the panel picture across the full width with live controls over its pads,
 // keys, dials, keypad and fader; beneath it the editing strip, the slider row, the transport row,
 // the status line and one of two pages (SEQUENCE grid or SOUND sliders); a level meter and a
-// banner at the bottom edge.
+// banner at the bottom edge. The controls over the picture other than the pads and the play, stop
+// and record keys, and the SOUND page's, belong to the front panel (panel/FrontPanel.h), which
+// lies over the whole window and reaches the window only through what it is given here.
 //
 // The editor keeps presentation state only. Every timer tick rebuilds buttons, display and panel
 // controls from the processor, so whatever changed the engine (audio thread, host, MIDI, a state
@@ -38,28 +42,6 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
 
-    // Dark knob with a light rim and an ivory pointer; draws no text and ignores slider colours.
-    class DialLook : public juce::LookAndFeel_V4
-    {
-    public:
-        ~DialLook() override;
-        void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
-                               float startAngle, float endAngle, juce::Slider& slider) override;
-    };
-
-    // Vertical fader over a patch of the panel's own surface: red scale, black slot, dark cap. Its
-    // geometry comes from the slider's bounds and value alone, whatever the framework passes.
-    class FaderLook : public juce::LookAndFeel_V4
-    {
-    public:
-        ~FaderLook() override;
-        void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
-                               juce::Slider& slider) override;
-
-        juce::Image panelPicture; // shares the editor's decoded picture; empty until the panel is set up
-    };
-
     // Pad buttons: the sample's name fitted by padname::fit, on at most two lines, in the font
     // height all eight pads share (smaller only for a name that does not fit in it).
     class PadLook : public juce::LookAndFeel_V4
@@ -80,22 +62,8 @@ public:
     // Chooses the font height the pad names share, for their current texts and size.
     void fitPadNames();
 
-    // Front panel
-    void setupFrontPanel();
-    void layOutFrontPanel();
-    void syncFrontPanel();
-    void focusParameter (juce::Slider& slider, juce::String displayName);
-    void setDataEntry();
-    void pressKeypad (int key);
-    void runHotSpot (int index);
-
-    // File actions, tap tempo and clipboards
+    // File actions
     void chooseSample();
-    void doTap();
-    void copyPad();
-    void pastePad();
-    void clearTrack();
-    void copyOrPastePattern();
 
     // Undo and redo of the instrument's own edits, with what was undone or redone on the status
     // line.
@@ -104,24 +72,13 @@ public:
     // up for memory, when the history had to since the last time.
     void tellOfUndoGivenUp (bool onItsOwn = false);
 
-    // A button over a key of the picture: the picture shows, with the framework's hover and press
-    // shading over it.
-    static void showPictureThrough (juce::TextButton& button);
-
-    // The status line's help text for the page shown.
-    juce::String pageHelpText() const;
-
-    // Empties the keypad's typed value; once a typed value is gone, the status line shows the
-    // page's help text again instead of asking for ENTER.
-    void clearEntry();
-
     //==============================================================================================
     // Members, in construction order.
 
     TessaroProcessor& processor;
     // The drags under way in this window, closed when it goes, after every control.
     EditHistory::Gestures gestures{ processor.history };
-    juce::Image facadeImage;
+    juce::Image facadeImage = facade::loadPicture();
     int selectedPad = 0;
     float panelHeight = 0.0f;
     std::array<bool, TessaroProcessor::numPads> keyHeld{};
@@ -132,48 +89,13 @@ public:
     std::array<juce::TextButton, TessaroProcessor::numPads * TessaroProcessor::numSteps> stepButtons;
     std::array<juce::TextButton, TessaroProcessor::numPads> trackButtons;
     juce::TextButton localKitButton{ "Local kit" };
-    juce::TextButton resetSoundButton{ "Reset sound" };
-    juce::Label padInfoLabel;
     juce::TextButton playHotSpot, stopHotSpot, recordHotSpot;
-    DialLook dialLook;
-    FaderLook faderLook;
     PadLook padLook;
 
-    // Front panel
-    juce::Slider masterDial, panDial, pitchDial, levelDial;
-    juce::Slider dataEntryFader;
-    std::array<juce::Slider, 14> parameterSliders;
-    juce::Slider noteBaseSlider;
-    juce::ToggleButton pingPongToggle{ "Ping-pong" }, gateToggle{ "MIDI gate" }, filterToggle{ "Filter" };
-    juce::ComboBox midiChannelBox;
-    juce::Label chokeGroupCaption;
-    juce::ComboBox chokeGroupBox; // "Off", then the groups 1 .. maxChokeGroup
-    juce::TextButton pauseButton{ "PAUSE" }, rewindButton{ "|<" }, forwardButton{ ">" }, tapButton{ "TAP" };
-    juce::TextButton copySoundButton{ "Copy sound" }, pasteSoundButton{ "Paste sound" };
-    std::array<juce::TextButton, 24> hotSpots;
-    std::array<juce::TextButton, 15> keypad;
-    bool soundPage = false;
-    std::array<uint16_t, TessaroProcessor::numPads> patternClipboard{};
-    bool hasPatternClipboard = false;
-    juce::TextButton soundPageButton{ "SOUND" }, sequencePageButton{ "SEQUENCE" };
     std::array<juce::ToggleButton, TessaroProcessor::numPads> muteButtons, soloButtons;
     juce::Label muteLegend, soloLegend; // "M" and "S" above the two columns of toggles
-    std::array<juce::TextButton, 6> transportHotSpots;
-    std::array<juce::Label, 14> parameterCaptions;
-    juce::Label parameterDisplay;
-    juce::Slider* focusedSlider = nullptr;
-    juce::String entryBuffer;
-    double lastTapTime = 0.0;
-    juce::Array<double> tapIntervals;
-    TessaroProcessor::SoundSettings soundClipboard;
-    bool hasSoundClipboard = false;
 
     float meterLevel = 0.0f;
-
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterDialAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lengthAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> noteBaseAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> midiChannelAttachment;
 
     juce::TextButton importButton{ "Import WAV / AIFF" };
     juce::TextButton saveButton{ "Save" }, openButton{ "Open" };
@@ -192,6 +114,9 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
 
+    // The controls over the picture and the SOUND page's, lying over the whole window.
+    FrontPanel frontPanel;
+
     // The picture as last drawn at the window's size, in physical pixels, so a repaint copies
     // pixels instead of rescaling 1754 x 897 pixels.
     juce::Image scaledFacade;
@@ -204,13 +129,6 @@ public:
 
     // The selected pad's rate as the rate box was last set to show it; -1 after a change of pad.
     int shownRate = -1;
-    // The same for the choke group box.
-    int shownChokeGroup = -1;
-
-    // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
-    // follows it keeps the message instead of the page help text.
-    bool keepStatusMessage = false;
-
     // Whether the user holds the mouse button down on a control (or its text box), so that the
     // timer's synchronisation never fights a drag. Replaceable for tests, which have no mouse.
     std::function<bool (juce::Component&)> isHeld = [] (juce::Component& c)
@@ -220,9 +138,9 @@ public:
     juce::TooltipWindow tooltipWindow{ this };
 
     //==============================================================================================
-    // File actions, keyboard playing and tap tempo: the paths each dialog completes into (callable
-    // with chosen files directly), and the seams through which the key state and the tap clock are
-    // read. The seams default to the framework's own answers.
+    // File actions and keyboard playing: the paths each dialog completes into (callable with chosen
+    // files directly), and the seam through which the key state is read, which defaults to the
+    // framework's own answer.
     void importFiles (const juce::StringArray& paths, int startPad);
     void chooseLocalKit();
     void chooseProjectToSave();
@@ -231,33 +149,19 @@ public:
     void saveProjectTo (const juce::File& chosen);
     void openProjectFrom (const juce::File& project);
     std::function<bool (int keyCode)> isKeyDown = juce::KeyPress::isKeyCurrentlyDown;
-    std::function<double()> tapClock = juce::Time::getMillisecondCounterHiRes;
 
 private:
     void leaveKeyboardFocusToTheWindow (juce::Component& parent);
     void setupPadsAndGrid();
     void setupStripAndSliders();
     void setupTransport();
-    void setupDials();
-    void setupDataEntryFader();
-    void setupParameterSliders();
-    void setupSoundControls();
-    void setupTransportKeys();
+    void setupMuteAndSolo();
+    void installValueTexts();
     // Makes each pad setting and pattern control record its changes in the processor's history.
     void setupEditSteps();
-    void recordAsEdit (std::function<void()>& action, const juce::String& name);
-    void recordDragsAsEdits (juce::Slider& slider);
-    void installValueTexts();
-    void storeParameter (int index);
-    void showPage (bool sound);
+    // What the front panel works with of this window.
+    FrontPanel::Window panelWindow();
     void setUnlessHeld (juce::Slider& slider, double value);
-    // Shows invisible buttons over the picture's keys, each running `action` with its index.
-    template <size_t count>
-    void showPictureKeys (std::array<juce::TextButton, count>& keys,
-                          const std::array<const char*, count>& tooltips,
-                          void (TessaroEditor::*action) (int));
-    // The twenty sliders the keypad's arrows walk through, in order.
-    std::array<juce::Slider*, 20> focusList();
     void drawFacade (juce::Graphics& g);
     void drawStepNumbers (juce::Graphics& g);
     void drawMeter (juce::Graphics& g);
@@ -266,13 +170,9 @@ private:
     juce::Rectangle<int> stepNumberRow() const;
     juce::Rectangle<int> meterArea() const;
     std::pair<int, bool> drawnMeter() const;
-    // The selected pad's label, the strip's rate box, Reverse and Loop, and the SOUND page's choke
-    // group box, from the engine.
-    void syncSelectedPadStrip();
-    // Shows `value` (0-based) in a pad setting's box when it differs from what the box was last set
-    // to show, kept in `shown`. A box reports a choice from its menu a message later; until then the
-    // engine still holds the value before it, and showing that would undo the choice.
-    static void showChoice (juce::ComboBox& box, int value, int& shown);
+    // The play keys, the selected pad's label, the strip's rate box, Reverse and Loop, the slider
+    // row's pad sliders and the mute and solo toggles, from the engine.
+    void syncWindow();
     void updateDisplay();
     int noteBase() const;
     void setSyncOff();

@@ -54,7 +54,7 @@ TEST_F (DisplayAndMeter, TriggeredPadLightsForExactlyOneTick)
 TEST_F (DisplayAndMeter, DisplayShowsPadNameAndTypedInput)
 {
     editor->selectPad (1);
-    editor->entryBuffer = "12";
+    panelControls().entryBuffer = "12";
     tick();
     EXPECT_EQ (editor->displayLabel.getText(), "02 Snare\nINPUT 12");
 }
@@ -63,7 +63,7 @@ TEST_F (DisplayAndMeter, DisplayShowsFocusedParameterWithOneDecimal)
 {
     processor->pads[0].pitch = 3.0f;
     editor->selectPad (0);
-    editor->focusParameter (editor->pitchSlider, "PITCH / st");
+    editor->frontPanel.focusParameter (editor->pitchSlider, "PITCH / st");
     tick();
     EXPECT_EQ (editor->displayLabel.getText(), "01 Kick\nPITCH /  3.0");
 }
@@ -146,7 +146,7 @@ TEST_F (DisplayAndMeter, CurrentStepNumberIsHighlightedOnlyWhilePlaying)
 TEST_F (DisplayAndMeter, SoundPageDrawsNoStepNumbers)
 {
     const auto before = paintOnly();
-    editor->soundPage = true;
+    panelControls().soundPage = true;
     const auto after = paintOnly();
     const auto area = stepNumber (0);
     int changed = 0;
@@ -272,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P (
                         p.playing = true;
                         p.paused = true;
                     } },
-        TickChange{ "value typed", [] (TessaroEditor& e, TessaroProcessor&) { e.pressKeypad (4); } },
+        TickChange{ "value typed",
+                    [] (TessaroEditor& e, TessaroProcessor&) { e.frontPanel.pressKeypad (4); } },
         TickChange{ "other pad selected", [] (TessaroEditor& e, TessaroProcessor&) { e.selectPad (5); } }));
 } // namespace

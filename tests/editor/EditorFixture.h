@@ -2,6 +2,7 @@
 
 #include "editor/Editor.h"
 #include "support/DesktopApplication.h"
+#include "support/FrontPanelAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,12 @@ inline void runMessageLoop()
     while (juce::dispatchNextMessageOnSystemQueue (true))
     {
     }
+}
+
+// The front panel's controls of `editor`, through the panel's test access.
+inline PanelControls& panelOf (TessaroEditor& editor)
+{
+    return FrontPanelTestAccess::controls (editor.frontPanel);
 }
 
 // The text box a slider shows its value in and the user types into.
@@ -121,6 +128,12 @@ protected:
     }
 
     std::unique_ptr<TessaroProcessor> processor;
+    // The front panel's controls, through the panel's test access.
+    PanelControls& panelControls()
+    {
+        return FrontPanelTestAccess::controls (editor->frontPanel);
+    }
+
     std::unique_ptr<TessaroEditor> editor;
     NoteLog log;
 };

@@ -140,7 +140,7 @@ TEST_F (KeyboardPlaying, AHeldPadReleasedAfterTheFirstNoteMovesEndsItsOwnNote)
 
 TEST_F (KeyboardPlaying, DigitsAndReturnApplyTheTypedValueAfterTheirClicks)
 {
-    ASSERT_EQ (editor->focusedSlider, &editor->pitchSlider);
+    ASSERT_EQ (panelControls().focusedSlider, &editor->pitchSlider);
     EXPECT_TRUE (editor->keyPressed (character ('1')));
     EXPECT_TRUE (editor->keyPressed (character ('2')));
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
@@ -155,7 +155,7 @@ TEST_F (KeyboardPlaying, NumericKeypadDigitsAndModifiedDigitsType)
 {
     EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::numberPad7, juce::ModifierKeys(), '7')));
     EXPECT_TRUE (type (juce::KeyPress ('3', juce::ModifierKeys::ctrlModifier, '3')));
-    EXPECT_EQ (editor->entryBuffer, "73");
+    EXPECT_EQ (panelControls().entryBuffer, "73");
 }
 
 struct ArrowCase
@@ -180,7 +180,7 @@ TEST_P (ArrowKey, PressesItsKeypadKey)
     const auto& c = GetParam();
     EXPECT_TRUE (type (juce::KeyPress (c.keyCode)));
     EXPECT_EQ (editor->pitchSlider.getValue(), c.pitch);
-    EXPECT_EQ (editor->parameterDisplay.getText(), c.focusName);
+    EXPECT_EQ (panelControls().parameterDisplay.getText(), c.focusName);
 }
 
 TEST_P (ArrowKey, DoesNothingWithAModifier)
@@ -190,7 +190,7 @@ TEST_P (ArrowKey, DoesNothingWithAModifier)
                            juce::ModifierKeys::altModifier })
         EXPECT_FALSE (type (juce::KeyPress (c.keyCode, modifier, 0)));
     EXPECT_EQ (editor->pitchSlider.getValue(), 0.0);
-    EXPECT_EQ (editor->parameterDisplay.getText(), "PITCH / st");
+    EXPECT_EQ (panelControls().parameterDisplay.getText(), "PITCH / st");
 }
 
 INSTANTIATE_TEST_SUITE_P (Arrows, ArrowKey,
@@ -204,7 +204,7 @@ TEST_F (KeyboardPlaying, BackspaceDropsTheTypedDigits)
 {
     type (character ('4'));
     EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::backspaceKey)));
-    EXPECT_TRUE (editor->entryBuffer.isEmpty());
+    EXPECT_TRUE (panelControls().entryBuffer.isEmpty());
 
     type (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (editor->pitchSlider.getValue(), 0.0);

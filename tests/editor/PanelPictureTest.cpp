@@ -18,7 +18,7 @@ TEST_F (PanelPicture, IsEmbeddedAndSharedThroughTheImageCache)
     TessaroProcessor second;
     TessaroEditor other (second);
     EXPECT_EQ (other.facadeImage, editor->facadeImage); // one decoded copy
-    EXPECT_EQ (editor->faderLook.panelPicture, editor->facadeImage);
+    EXPECT_EQ (panelControls().faderLook.panelPicture, editor->facadeImage);
 }
 
 // The window keeps the picture scaled to its size, at the physical pixel size it is drawn to (on

@@ -104,6 +104,11 @@ struct Context
     TessaroEditor& editor;
     TessaroProcessor& processor;
     const fixtures::TempFolder& folder;
+
+    PanelControls& panel()
+    {
+        return FrontPanelTestAccess::controls (editor.frontPanel);
+    }
 };
 
 struct KindOfStep
@@ -124,66 +129,69 @@ void nothing (Context&) {}
 const KindOfStep kindsOfStep[] = {
     { "StepToggle", "step edit", nothing, [] (Context& c) { click (c.editor.stepButtons[1 * 16 + 3]); } },
     { "ClearTrack", "clear track", [] (Context& c) { c.editor.selectPad (2); },
-      [] (Context& c) { c.editor.runHotSpot (13); } },
+      [] (Context& c) { c.editor.frontPanel.runHotSpot (13); } },
     { "ClearPattern", "clear pattern", nothing, [] (Context& c) { click (c.editor.clearButton); } },
     { "DemoPattern", "demo pattern", nothing, [] (Context& c) { click (c.editor.demoButton); } },
     { "PastePattern", "paste pattern",
       [] (Context& c)
       {
-          c.editor.runHotSpot (14);
+          c.editor.frontPanel.runHotSpot (14);
           for (auto& word : c.processor.pattern)
               word = 0xf0f0;
       },
       [] (Context& c)
       {
           const editortest::ShiftHeld shift;
-          c.editor.runHotSpot (14);
+          c.editor.frontPanel.runHotSpot (14);
       } },
     { "PasteSound", "paste sound",
       [] (Context& c)
       {
           c.editor.selectPad (1);
-          click (c.editor.copySoundButton);
+          click (c.panel().copySoundButton);
           c.editor.selectPad (4);
       },
-      [] (Context& c) { click (c.editor.pasteSoundButton); } },
+      [] (Context& c) { click (c.panel().pasteSoundButton); } },
     { "ResetSound", "reset sound", [] (Context& c) { c.editor.selectPad (2); },
-      [] (Context& c) { click (c.editor.resetSoundButton); } },
+      [] (Context& c) { click (c.panel().resetSoundButton); } },
     { "SliderDrag", "pitch", nothing,
       [] (Context& c) {
           drag (c.editor.pitchSlider, { 3, 9, -4 });
       } },
     { "SoundPageSliderDrag", "attack", [] (Context& c) { c.editor.selectPad (3); },
       [] (Context& c) {
-          drag (c.editor.parameterSliders[parameters::attack], { 40, 400, 900 });
+          drag (c.panel().parameterSliders[parameters::attack], { 40, 400, 900 });
       } },
     { "DialDrag", "pan", nothing,
       [] (Context& c) {
-          drag (c.editor.panDial, { 0.2, 0.5, -0.3 });
+          drag (c.panel().panDial, { 0.2, 0.5, -0.3 });
       } },
     { "FaderDrag", "release",
-      [] (Context& c)
-      { c.editor.focusParameter (c.editor.parameterSliders[parameters::release], "RELEASE / ms"); },
       [] (Context& c) {
-          drag (c.editor.dataEntryFader, { 10, 30, 80 });
+          c.editor.frontPanel.focusParameter (c.panel().parameterSliders[parameters::release],
+                                              "RELEASE / ms");
+      },
+      [] (Context& c) {
+          drag (c.panel().dataEntryFader, { 10, 30, 80 });
       } },
     { "KeypadEnter", "pad volume",
-      [] (Context& c) { c.editor.focusParameter (c.editor.levelSlider, "LEVEL"); },
+      [] (Context& c) { c.editor.frontPanel.focusParameter (c.editor.levelSlider, "LEVEL"); },
       [] (Context& c)
       {
-          c.editor.pressKeypad (1);
-          c.editor.pressKeypad (panelGeometry::enterKey);
+          c.editor.frontPanel.pressKeypad (1);
+          c.editor.frontPanel.pressKeypad (panelGeometry::enterKey);
       } },
-    { "KeypadIncrease", "pitch", nothing, [] (Context& c) { c.editor.pressKeypad (panelGeometry::incKey); } },
+    { "KeypadIncrease", "pitch", nothing,
+      [] (Context& c) { c.editor.frontPanel.pressKeypad (panelGeometry::incKey); } },
     { "KeypadDecrease", "sustain",
       [] (Context& c)
-      { c.editor.focusParameter (c.editor.parameterSliders[parameters::sustain], "SUSTAIN"); },
-      [] (Context& c) { c.editor.pressKeypad (panelGeometry::decKey); } },
-    { "Toggle", "filter", nothing, [] (Context& c) { click (c.editor.filterToggle); } },
+      { c.editor.frontPanel.focusParameter (c.panel().parameterSliders[parameters::sustain], "SUSTAIN"); },
+      [] (Context& c) { c.editor.frontPanel.pressKeypad (panelGeometry::decKey); } },
+    { "Toggle", "filter", nothing, [] (Context& c) { click (c.panel().filterToggle); } },
     { "RateChoice", "rate", nothing,
       [] (Context& c) { c.editor.rateBox.setSelectedId (1, juce::sendNotificationSync); } },
     { "ChokeGroupChoice", "choke group", [] (Context& c) { c.editor.selectPad (4); },
-      [] (Context& c) { c.editor.chokeGroupBox.setSelectedId (8, juce::sendNotificationSync); } },
+      [] (Context& c) { c.panel().chokeGroupBox.setSelectedId (8, juce::sendNotificationSync); } },
     { "Import", "import samples", nothing,
       [] (Context& c) {
           c.editor.importFiles ({ sampleFile (c.folder, "a"), sampleFile (c.folder, "b") }, 3);
@@ -302,7 +310,7 @@ TEST_F (UndoAndRedo, AnImportThatFailsPartWayIsOneStepOfThePadsItLoaded)
 TEST_F (UndoAndRedo, AHostParameterIsLeftToTheHostsOwnUndo)
 {
     drag (editor->tempoSlider, { 150.0 });
-    drag (editor->masterDial, { 0.3 });
+    drag (panelControls().masterDial, { 0.3 });
     EXPECT_EQ (processor->history.size(), 0u);
 }
 
@@ -354,15 +362,15 @@ TEST_F (UndoAndRedo, APasteThatGivesUpOlderUndoForMemorySaysSo)
         processor->install (
             1, TessaroProcessor::makeSample ("large", fixtures::makeBuffer (1, 8'000'000), 384000.0));
         editor->selectPad (1);
-        click (editor->copySoundButton);
+        click (panelControls().copySoundButton);
         editor->selectPad (4);
-        click (editor->pasteSoundButton);
+        click (panelControls().pasteSoundButton);
         if (status() == "Undo of older edits given up for memory")
             told = pastes + 1;
     }
     EXPECT_GT (told, 5);
     EXPECT_LT (processor->history.size(), (size_t)told);
-    click (editor->pasteSoundButton);
+    click (panelControls().pasteSoundButton);
     EXPECT_EQ (status(), "Undo of older edits given up for memory")
         << "the status line keeps it until something else writes";
 }

@@ -28,17 +28,17 @@ TEST_P (PanelLayout, ControlsOverThePictureAndRowsBeneathIt)
     resize (c.width, c.height);
     auto& e = *editor;
 
-    EXPECT_EQ (e.masterDial.getBounds(), c.masterDial);
-    EXPECT_EQ (e.pitchDial.getBounds(), c.pitchDial);
-    EXPECT_EQ (e.dataEntryFader.getBounds(), c.fader);
-    EXPECT_EQ (e.hotSpots[0].getBounds(), c.firstHotSpot);
-    EXPECT_EQ (e.hotSpots[23].getBounds(), c.lastHotSpot);
-    EXPECT_EQ (e.keypad[12].getBounds(), c.enterKey);
-    EXPECT_EQ (e.keypad[14].getBounds(), c.nextKey);
-    EXPECT_EQ (e.transportHotSpots[4].getBounds(), c.tempoUp);
+    EXPECT_EQ (editortest::panelOf (e).masterDial.getBounds(), c.masterDial);
+    EXPECT_EQ (editortest::panelOf (e).pitchDial.getBounds(), c.pitchDial);
+    EXPECT_EQ (editortest::panelOf (e).dataEntryFader.getBounds(), c.fader);
+    EXPECT_EQ (editortest::panelOf (e).hotSpots[0].getBounds(), c.firstHotSpot);
+    EXPECT_EQ (editortest::panelOf (e).hotSpots[23].getBounds(), c.lastHotSpot);
+    EXPECT_EQ (editortest::panelOf (e).keypad[12].getBounds(), c.enterKey);
+    EXPECT_EQ (editortest::panelOf (e).keypad[14].getBounds(), c.nextKey);
+    EXPECT_EQ (editortest::panelOf (e).transportHotSpots[4].getBounds(), c.tempoUp);
 
     EXPECT_EQ (e.playButton.getBounds(), Rectangle<int> (10, c.y0 + 85, 53, 25));
-    EXPECT_EQ (e.pasteSoundButton.getBounds(), Rectangle<int> (775, c.y0 + 85, 85, 25));
+    EXPECT_EQ (editortest::panelOf (e).pasteSoundButton.getBounds(), Rectangle<int> (775, c.y0 + 85, 85, 25));
     EXPECT_EQ (e.statusLine.getBounds(), Rectangle<int> (10, c.y0 + 115, c.width - 20, 22));
     EXPECT_EQ (e.muteLegend.getBounds(), Rectangle<int> (98, c.y0 + 140, 22, 15));
     EXPECT_EQ (e.soloLegend.getBounds(), Rectangle<int> (121, c.y0 + 140, 22, 15));
@@ -51,18 +51,26 @@ TEST_P (PanelLayout, ControlsOverThePictureAndRowsBeneathIt)
     }
 
     const int column = (c.width - 20) / 7;
-    EXPECT_EQ (e.parameterCaptions[8].getBounds(), Rectangle<int> (10 + column, c.y0 + 192, column - 8, 15));
-    EXPECT_EQ (e.parameterSliders[13].getBounds(),
+    EXPECT_EQ (editortest::panelOf (e).parameterCaptions[8].getBounds(),
+               Rectangle<int> (10 + column, c.y0 + 192, column - 8, 15));
+    EXPECT_EQ (editortest::panelOf (e).parameterSliders[13].getBounds(),
                Rectangle<int> (10 + 6 * column, c.y0 + 206, column - 10, 35));
-    EXPECT_EQ (e.noteBaseSlider.getBounds(), Rectangle<int> (490, c.y0 + 242, 150, 35));
-    EXPECT_EQ (e.parameterDisplay.getBounds(), Rectangle<int> (655, c.y0 + 245, c.displayWidth, 24));
-    EXPECT_EQ (e.resetSoundButton.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 245, 165, 25));
-    EXPECT_EQ (e.padInfoLabel.getBounds(), Rectangle<int> (10, c.height - 48, c.width - 175, 25));
-    EXPECT_EQ (e.chokeGroupCaption.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 275, 83, 24));
-    EXPECT_EQ (e.chokeGroupBox.getBounds(), Rectangle<int> (c.width - 90, c.y0 + 275, 80, 24));
-    for (auto* neighbour : std::initializer_list<juce::Component*>{ &e.resetSoundButton, &e.padInfoLabel,
-                                                                    &e.noteBaseSlider, &e.parameterDisplay })
-        for (auto* choke : std::initializer_list<juce::Component*>{ &e.chokeGroupCaption, &e.chokeGroupBox })
+    EXPECT_EQ (editortest::panelOf (e).noteBaseSlider.getBounds(), Rectangle<int> (490, c.y0 + 242, 150, 35));
+    EXPECT_EQ (editortest::panelOf (e).parameterDisplay.getBounds(),
+               Rectangle<int> (655, c.y0 + 245, c.displayWidth, 24));
+    EXPECT_EQ (editortest::panelOf (e).resetSoundButton.getBounds(),
+               Rectangle<int> (c.width - 175, c.y0 + 245, 165, 25));
+    EXPECT_EQ (editortest::panelOf (e).padInfoLabel.getBounds(),
+               Rectangle<int> (10, c.height - 48, c.width - 175, 25));
+    EXPECT_EQ (editortest::panelOf (e).chokeGroupCaption.getBounds(),
+               Rectangle<int> (c.width - 175, c.y0 + 275, 83, 24));
+    EXPECT_EQ (editortest::panelOf (e).chokeGroupBox.getBounds(),
+               Rectangle<int> (c.width - 90, c.y0 + 275, 80, 24));
+    for (auto* neighbour : std::initializer_list<juce::Component*>{
+             &editortest::panelOf (e).resetSoundButton, &editortest::panelOf (e).padInfoLabel,
+             &editortest::panelOf (e).noteBaseSlider, &editortest::panelOf (e).parameterDisplay })
+        for (auto* choke : std::initializer_list<juce::Component*>{
+                 &editortest::panelOf (e).chokeGroupCaption, &editortest::panelOf (e).chokeGroupBox })
             EXPECT_FALSE (choke->getBounds().intersects (neighbour->getBounds()))
                 << choke->getBounds().toString() << " over " << neighbour->getBounds().toString();
 }
@@ -99,7 +107,7 @@ TEST_F (PanelLayout, InitialWindowRows)
     EXPECT_EQ (editor->statusLine.getY(), 565);
     EXPECT_EQ (editor->trackButtons[0].getY(), 606);
     EXPECT_EQ (editor->trackButtons[1].getY(), 623);
-    EXPECT_EQ (editor->parameterDisplay.getWidth(), 155);
+    EXPECT_EQ (panelControls().parameterDisplay.getWidth(), 155);
 }
 
 // Every control of one page, and the picture's controls that both pages keep.
@@ -117,17 +125,25 @@ Pages pagesOf (TessaroEditor& e)
         p.sequence.push_back (&step);
     p.sequence.insert (p.sequence.end(), { &e.muteLegend, &e.soloLegend });
     for (size_t i = 0; i < 14; ++i)
-        p.sound.insert (p.sound.end(), { &e.parameterSliders[i], &e.parameterCaptions[i] });
+        p.sound.insert (p.sound.end(), { &editortest::panelOf (e).parameterSliders[i],
+                                         &editortest::panelOf (e).parameterCaptions[i] });
     p.sound.insert (p.sound.end(),
-                    { &e.pingPongToggle, &e.gateToggle, &e.filterToggle, &e.midiChannelBox, &e.noteBaseSlider,
-                      &e.parameterDisplay, &e.resetSoundButton, &e.chokeGroupCaption, &e.chokeGroupBox });
+                    { &editortest::panelOf (e).pingPongToggle, &editortest::panelOf (e).gateToggle,
+                      &editortest::panelOf (e).filterToggle, &editortest::panelOf (e).midiChannelBox,
+                      &editortest::panelOf (e).noteBaseSlider, &editortest::panelOf (e).parameterDisplay,
+                      &editortest::panelOf (e).resetSoundButton, &editortest::panelOf (e).chokeGroupCaption,
+                      &editortest::panelOf (e).chokeGroupBox });
     p.always.insert (p.always.end(),
-                     { &e.masterDial, &e.panDial, &e.pitchDial, &e.levelDial, &e.dataEntryFader,
-                       &e.playButton, &e.statusLine, &e.padInfoLabel, &e.displayLabel, &e.playHotSpot });
-    for (auto* group : { &e.hotSpots[0], &e.keypad[0], &e.transportHotSpots[0], &e.padButtons[0] })
+                     { &editortest::panelOf (e).masterDial, &editortest::panelOf (e).panDial,
+                       &editortest::panelOf (e).pitchDial, &editortest::panelOf (e).levelDial,
+                       &editortest::panelOf (e).dataEntryFader, &e.playButton, &e.statusLine,
+                       &editortest::panelOf (e).padInfoLabel, &e.displayLabel, &e.playHotSpot });
+    for (auto* group : { &editortest::panelOf (e).hotSpots[0], &editortest::panelOf (e).keypad[0],
+                         &editortest::panelOf (e).transportHotSpots[0], &e.padButtons[0] })
         p.always.push_back (group);
     p.always.insert (p.always.end(),
-                     { &e.hotSpots[23], &e.keypad[14], &e.transportHotSpots[5], &e.padButtons[7] });
+                     { &editortest::panelOf (e).hotSpots[23], &editortest::panelOf (e).keypad[14],
+                       &editortest::panelOf (e).transportHotSpots[5], &e.padButtons[7] });
     return p;
 }
 
@@ -146,19 +162,19 @@ TEST_F (PanelLayout, PageButtonsSwitchExactlyThePagesWidgets)
     expectShown (pages.sequence, true, "SEQUENCE page");
     expectShown (pages.sound, false, "SOUND page");
     expectShown (pages.always, true, "panel");
-    EXPECT_TRUE (editor->sequencePageButton.getToggleState());
+    EXPECT_TRUE (panelControls().sequencePageButton.getToggleState());
 
-    editor->soundPageButton.triggerClick();
+    panelControls().soundPageButton.triggerClick();
     editortest::runMessageLoop();
-    EXPECT_TRUE (editor->soundPage);
+    EXPECT_TRUE (panelControls().soundPage);
     expectShown (pages.sequence, false, "SEQUENCE page");
     expectShown (pages.sound, true, "SOUND page");
     expectShown (pages.always, true, "panel");
-    EXPECT_TRUE (editor->soundPageButton.getToggleState());
-    EXPECT_FALSE (editor->sequencePageButton.getToggleState());
+    EXPECT_TRUE (panelControls().soundPageButton.getToggleState());
+    EXPECT_FALSE (panelControls().sequencePageButton.getToggleState());
     EXPECT_TRUE (editor->statusLine.getText().startsWith ("SOUND: edit the selected pad."));
 
-    editor->sequencePageButton.triggerClick();
+    panelControls().sequencePageButton.triggerClick();
     editortest::runMessageLoop();
     expectShown (pages.sequence, true, "SEQUENCE page");
     expectShown (pages.sound, false, "SOUND page");

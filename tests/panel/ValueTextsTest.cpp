@@ -127,24 +127,28 @@ TEST_F (SliderTexts, SlidersShowAndAcceptTheirTexts)
     EXPECT_EQ (e.pitchSlider.getTextFromValue (3.0), "3 st");
     EXPECT_EQ (e.tempoSlider.getTextFromValue (120.0), "120.00 BPM");
     EXPECT_EQ (e.swingSlider.getTextFromValue (55.0), "55.00 %");
-    EXPECT_EQ (e.noteBaseSlider.getTextFromValue (36.0), "Pad 1: note 36");
-    EXPECT_EQ (e.parameterSliders[parameters::sustain].getTextFromValue (0.5), "50 %");
-    EXPECT_EQ (e.parameterSliders[parameters::resonance].getTextFromValue (0.95), "95 %");
-    EXPECT_EQ (e.parameterSliders[parameters::filterCutoff].getTextFromValue (440.0), "440 Hz");
-    EXPECT_EQ (e.parameterSliders[parameters::patternLength].getTextFromValue (16.0), "16 steps");
-    EXPECT_EQ (e.parameterSliders[parameters::fineTune].getTextFromValue (-5.0), "-5 cents");
+    EXPECT_EQ (editortest::panelOf (e).noteBaseSlider.getTextFromValue (36.0), "Pad 1: note 36");
+    EXPECT_EQ (editortest::panelOf (e).parameterSliders[parameters::sustain].getTextFromValue (0.5), "50 %");
+    EXPECT_EQ (editortest::panelOf (e).parameterSliders[parameters::resonance].getTextFromValue (0.95),
+               "95 %");
+    EXPECT_EQ (editortest::panelOf (e).parameterSliders[parameters::filterCutoff].getTextFromValue (440.0),
+               "440 Hz");
+    EXPECT_EQ (editortest::panelOf (e).parameterSliders[parameters::patternLength].getTextFromValue (16.0),
+               "16 steps");
+    EXPECT_EQ (editortest::panelOf (e).parameterSliders[parameters::fineTune].getTextFromValue (-5.0),
+               "-5 cents");
 
     EXPECT_DOUBLE_EQ (e.levelSlider.getValueFromText ("50 %"), 0.5);
     EXPECT_DOUBLE_EQ (e.panSlider.getValueFromText ("Left 25 %"), -0.25);
-    EXPECT_EQ (e.noteBaseSlider.getTextBoxWidth(), 140);
+    EXPECT_EQ (editortest::panelOf (e).noteBaseSlider.getTextBoxWidth(), 140);
     EXPECT_EQ (e.levelSlider.getTextBoxWidth(), 120);
-    EXPECT_EQ (e.parameterSliders[0].getTextBoxWidth(), 112);
+    EXPECT_EQ (editortest::panelOf (e).parameterSliders[0].getTextBoxWidth(), 112);
 }
 
 // Typing into the first-note box as the user does: the text box's label takes the text.
 TEST_F (SliderTexts, FirstNoteTypedIntoTheBoxReachesTheParameter)
 {
-    auto* box = editortest::textBoxOf (editor->noteBaseSlider);
+    auto* box = editortest::textBoxOf (panelControls().noteBaseSlider);
     ASSERT_NE (box, nullptr);
     for (auto [typed, note] :
          { std::pair{ "40", 40.0f }, std::pair{ "Pad 1: note 52", 52.0f }, std::pair{ "40.0", 40.0f },
@@ -161,7 +165,8 @@ TEST_F (SliderTexts, FirstNoteTextFollowsTheParameter)
 {
     processor->parameters.getParameter ("noteBase")->setValueNotifyingHost (48.0f / 120.0f);
     editortest::runMessageLoop();
-    EXPECT_EQ (editor->noteBaseSlider.getValue(), 48.0);
-    EXPECT_EQ (editor->noteBaseSlider.getTextFromValue (editor->noteBaseSlider.getValue()), "Pad 1: note 48");
+    EXPECT_EQ (panelControls().noteBaseSlider.getValue(), 48.0);
+    EXPECT_EQ (panelControls().noteBaseSlider.getTextFromValue (panelControls().noteBaseSlider.getValue()),
+               "Pad 1: note 48");
 }
 } // namespace

@@ -30,11 +30,11 @@ protected:
     // Each hat's key selects its pad; the box beneath the reset key puts it in group 1.
     void putBothHatsInGroupOne()
     {
-        click (editor->soundPageButton);
+        click (panelControls().soundPageButton);
         for (KeySym key : { XK_d, XK_f })
         {
             press (key);
-            choose (editor->chokeGroupBox, 1, TessaroProcessor::maxChokeGroup + 1);
+            choose (panelControls().chokeGroupBox, 1, TessaroProcessor::maxChokeGroup + 1);
         }
         // The presses above played the hats: let those notes in, then silence every pad.
         render (2);
@@ -83,8 +83,9 @@ TEST_F (ChokeAtTheWindow, BothHatsChosenIntoGroupOneAndPlayedFromTheKeyboard)
             << "pad " << pad;
     }
     EXPECT_EQ (editor->selectedPad, openHat);
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "1");
-    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  Choke 1")) << editor->padInfoLabel.getText();
+    EXPECT_EQ (panelControls().chokeGroupBox.getText(), "1");
+    EXPECT_TRUE (panelControls().padInfoLabel.getText().endsWith ("  |  Choke 1"))
+        << panelControls().padInfoLabel.getText();
 
     playOpenThenClosed();
     EXPECT_EQ (soundingVoices (closedHat), 1) << "the closed hat plays";

@@ -18,11 +18,11 @@ protected:
 
 TEST_F (PlayerAtTheWindow, KeypadClicksThenReturnApplyTheTypedValue)
 {
-    click (editor->keypad[1]);
-    click (editor->keypad[2]);
+    click (panelControls().keypad[1]);
+    click (panelControls().keypad[2]);
     press (XK_Return);
     EXPECT_EQ (pad (0).pitch.load(), 12.0f);
-    EXPECT_TRUE (editor->entryBuffer.isEmpty());
+    EXPECT_TRUE (panelControls().entryBuffer.isEmpty());
 }
 
 // Steps edited after Demo survive a Return, whether clicked on the grid or recorded from the
@@ -57,7 +57,7 @@ TEST_F (PlayerAtTheWindow, DownAfterARateChoiceByMouseActsAsDecrease)
 
 TEST_F (PlayerAtTheWindow, DigitsAndReturnTypedAfterAHotSpotApplyTheDigits)
 {
-    click (editor->hotSpots[4]); // ATTACK: the SOUND page, focused on Attack
+    click (panelControls().hotSpots[4]); // ATTACK: the SOUND page, focused on Attack
     type ("250");
     press (XK_Return);
     EXPECT_EQ (pad (0).attack.load(), 250.0f);
@@ -88,8 +88,8 @@ TEST_F (PlayerAtTheWindow, AnEditedTextBoxGivesTheKeysBackWhenTheEditEnds)
 // a box left without a number keeps the note it had.
 TEST_F (PlayerAtTheWindow, TheFirstNoteBoxReadsTheNoteTyped)
 {
-    click (editor->soundPageButton);
-    auto* box = editortest::textBoxOf (editor->noteBaseSlider);
+    click (panelControls().soundPageButton);
+    auto* box = editortest::textBoxOf (panelControls().noteBaseSlider);
     ASSERT_NE (box, nullptr);
     const auto noteBase = [this] { return processor->parameters.getRawParameterValue ("noteBase")->load(); };
 

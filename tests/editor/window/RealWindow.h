@@ -6,6 +6,7 @@
 // into the window.
 #include "editor/Editor.h"
 #include "support/DesktopApplication.h"
+#include "support/FrontPanelAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,12 @@ protected:
 
     Display* display = nullptr;
     std::unique_ptr<TessaroProcessor> processor;
+    // The front panel's controls, through the panel's test access.
+    PanelControls& panelControls()
+    {
+        return FrontPanelTestAccess::controls (editor->frontPanel);
+    }
+
     std::unique_ptr<TessaroEditor> editor;
 
 private:

@@ -79,13 +79,13 @@ TEST_P (RestoreAtTheWindowFrom, EverythingTheRestoreChangedShows)
     EXPECT_EQ (editor->selectedPadLabel.getText(), "1  /  Restored snare");
     EXPECT_EQ (editor->displayLabel.getText().upToFirstOccurrenceOf ("\n", false, false), "01 Restored sn");
     EXPECT_EQ (editor->padButtons[0].getButtonText(), "Restored sn");
-    EXPECT_TRUE (editor->padInfoLabel.getText().startsWith ("Pad 1 / Restored snare"));
-    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  Choke 5"));
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "5");
+    EXPECT_TRUE (panelControls().padInfoLabel.getText().startsWith ("Pad 1 / Restored snare"));
+    EXPECT_TRUE (panelControls().padInfoLabel.getText().endsWith ("  |  Choke 5"));
+    EXPECT_EQ (panelControls().chokeGroupBox.getText(), "5");
     EXPECT_EQ (editor->pitchSlider.getValue(), 7.0);
-    EXPECT_EQ (editor->pitchDial.getValue(), 7.0);
-    EXPECT_EQ (editor->parameterSliders[parameters::attack].getValue(), 250.0);
-    EXPECT_TRUE (editor->gateToggle.getToggleState());
+    EXPECT_EQ (panelControls().pitchDial.getValue(), 7.0);
+    EXPECT_EQ (panelControls().parameterSliders[parameters::attack].getValue(), 250.0);
+    EXPECT_TRUE (panelControls().gateToggle.getToggleState());
     EXPECT_TRUE (editor->muteButtons[3].getToggleState());
     EXPECT_TRUE (editor->stepButtons[0].getToggleState());
     EXPECT_FALSE (editor->stepButtons[4].getToggleState());
@@ -127,7 +127,7 @@ TEST_F (RestoreAtTheWindow, AClickedToggleChangesTheRestoredValue)
 // the restored value, not the old one, which the box would take as no change at all.
 TEST_F (RestoreAtTheWindow, TheChoiceShownBeforeTheRestoreCanBeChosenAgain)
 {
-    click (editor->soundPageButton);
+    click (panelControls().soundPageButton);
     struct Box
     {
         juce::ComboBox& box;
@@ -138,7 +138,8 @@ TEST_F (RestoreAtTheWindow, TheChoiceShownBeforeTheRestoreCanBeChosenAgain)
     auto& pad = processor->pads[0];
     Box boxes[] = {
         { editor->rateBox, pad.rate, 4, pad.rate.load() },
-        { editor->chokeGroupBox, pad.chokeGroup, TessaroProcessor::maxChokeGroup + 1, pad.chokeGroup.load() },
+        { panelControls().chokeGroupBox, pad.chokeGroup, TessaroProcessor::maxChokeGroup + 1,
+          pad.chokeGroup.load() },
     };
     restore (savedState());
     size_t steps = 0;

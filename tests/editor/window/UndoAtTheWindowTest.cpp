@@ -39,7 +39,7 @@ TEST_F (RealWindow, CtrlZAfterAFaderDragRestoresTheSettingInOneStep)
 {
     // The fader sets the parameter in focus: the selected pad's pitch.
     const auto before = processor->pads[0].pitch.load();
-    const auto fader = editor->dataEntryFader.getScreenBounds();
+    const auto fader = panelControls().dataEntryFader.getScreenBounds();
     const auto x = fader.getCentreX();
     drag ({ { x, fader.getCentreY() },
             { x, fader.getCentreY() - fader.getHeight() / 8 },
@@ -159,7 +159,7 @@ TEST_F (UndoAtTheWindow, ADialHeldStillWhileAHitIsRecordedMakesNoStepAndUndoKeep
     processor->playing = true;
     processor->currentStep = 6;
 
-    moveTo (editor->pitchDial.getScreenBounds().getCentre());
+    moveTo (panelControls().pitchDial.getScreenBounds().getCentre());
     button (true, restMs);
     processor->trigger (2, 38, 1.0f, false); // played live, as the audio thread records it
     button (false, settleMs);
