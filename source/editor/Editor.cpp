@@ -26,8 +26,8 @@ void styleLabel (juce::Label& label, juce::Component& parent)
 } // namespace
 
 TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit),
-      frontPanel (processor, gestures, facadeImage, panelWindow())
+    : juce::AudioProcessorEditor (processorToEdit), EditorParts (processorToEdit),
+      processor (processorToEdit), frontPanel (processor, gestures, facadeImage, panelWindow())
 {
     heldNote.fill (-1);
 
@@ -76,6 +76,11 @@ void TessaroEditor::leaveKeyboardFocusToTheWindow (juce::Component& parent)
         child->setWantsKeyboardFocus (false);
         leaveKeyboardFocusToTheWindow (*child);
     }
+}
+
+void TessaroEditor::showPage (bool sound)
+{
+    frontPanel.showPage (sound);
 }
 
 FrontPanel::Window TessaroEditor::panelWindow()

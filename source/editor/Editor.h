@@ -2,8 +2,7 @@
 
 #include "../engine/Processor.h"
 #include "../panel/FrontPanel.h"
-#include "FacadePicture.h"
-#include "PadNameFitting.h"
+#include "EditorParts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,12 +22,12 @@
 // controls from the processor, so whatever changed the engine (audio thread, host, MIDI, a state
 // restore) shows at most one tick late. Everything here runs on the message thread.
 //
-// Members are declared in construction order; the order keeps every attachment destroyed before
-// its control, the looks alive longer than the controls that use them, and the file chooser gone
-// before the widgets its callback touches.
+// The window's own controls come first (EditorParts), then the front panel over them, then the
+// tooltip window that shows what both carry.
 class TessaroEditor : public juce::AudioProcessorEditor,
                       public juce::Timer,
-                      public juce::FileDragAndDropTarget
+                      public juce::FileDragAndDropTarget,
+                      private EditorParts
 {
 public:
     explicit TessaroEditor (TessaroProcessor& processorToEdit);
@@ -42,115 +41,36 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
 
-    // Pad buttons: the sample's name fitted by padname::fit, on at most two lines, in the font
-    // height all eight pads share (smaller only for a name that does not fit in it).
-    class PadLook : public juce::LookAndFeel_V4
-    {
-    public:
-        ~PadLook() override;
-        void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted,
-                             bool isDown) override;
-
-        float fontHeight = padname::largestFont;
-    };
-
-    //==============================================================================================
-    // Pads, grid and display
+    // Makes pad `pad` the one the strip, the SOUND page and the display show and edit.
     void selectPad (int pad);
+    // Shows the SOUND page (or the SEQUENCE grid).
+    void showPage (bool sound);
+    // Undo and redo of the instrument's own edits, with what was undone or redone on the status
+    // line.
+    void undoOrRedo (bool undo);
+
+    // File actions: the dialogs, and the paths each dialog completes into (callable with chosen
+    // files directly).
+    void chooseSample();
+    void chooseLocalKit();
+    void chooseProjectToSave();
+    void chooseProjectToOpen();
+    void importFiles (const juce::StringArray& paths, int startPad);
+    void loadKitFrom (const juce::File& kit);
+    void saveProjectTo (const juce::File& chosen);
+    void openProjectFrom (const juce::File& project);
+
+private:
+    friend struct EditorTestAccess;
+
     void refresh();
     void trigger (int pad, bool down);
     // Chooses the font height the pad names share, for their current texts and size.
     void fitPadNames();
-
-    // File actions
-    void chooseSample();
-
-    // Undo and redo of the instrument's own edits, with what was undone or redone on the status
-    // line.
-    void undoOrRedo (bool undo);
     // Adds to the status line (or, `onItsOwn`, shows there) that the undo of older edits was given
     // up for memory, when the history had to since the last time.
     void tellOfUndoGivenUp (bool onItsOwn = false);
 
-    //==============================================================================================
-    // Members, in construction order.
-
-    TessaroProcessor& processor;
-    // The drags under way in this window, closed when it goes, after every control.
-    EditHistory::Gestures gestures{ processor.history };
-    juce::Image facadeImage = facade::loadPicture();
-    int selectedPad = 0;
-    float panelHeight = 0.0f;
-    std::array<bool, TessaroProcessor::numPads> keyHeld{};
-    // The note each pad's press started and has not ended yet, -1 for none.
-    std::array<int, TessaroProcessor::numPads> heldNote{};
-
-    std::array<juce::TextButton, TessaroProcessor::numPads> padButtons;
-    std::array<juce::TextButton, TessaroProcessor::numPads * TessaroProcessor::numSteps> stepButtons;
-    std::array<juce::TextButton, TessaroProcessor::numPads> trackButtons;
-    juce::TextButton localKitButton{ "Local kit" };
-    juce::TextButton playHotSpot, stopHotSpot, recordHotSpot;
-    PadLook padLook;
-
-    std::array<juce::ToggleButton, TessaroProcessor::numPads> muteButtons, soloButtons;
-    juce::Label muteLegend, soloLegend; // "M" and "S" above the two columns of toggles
-
-    float meterLevel = 0.0f;
-
-    juce::TextButton importButton{ "Import WAV / AIFF" };
-    juce::TextButton saveButton{ "Save" }, openButton{ "Open" };
-    juce::TextButton playButton{ "PLAY" }, stopButton{ "STOP" }, recordButton{ "REC" };
-    juce::TextButton clearButton{ "Clear" }, demoButton{ "Demo" };
-    juce::ToggleButton reverseToggle{ "Reverse" }, loopToggle{ "Loop" }, syncToggle{ "Sync DAW" };
-    juce::Slider pitchSlider, levelSlider, panSlider, tempoSlider, swingSlider, masterSlider;
-    juce::ComboBox rateBox;
-    juce::Label selectedPadLabel, statusLine;
-    juce::Label pitchCaption, levelCaption, panCaption, tempoCaption, swingCaption, masterCaption;
-    juce::Label displayLabel;
-    std::unique_ptr<juce::FileChooser> fileChooser;
-
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> tempoAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> swingAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncAttachment;
-
-    // The controls over the picture and the SOUND page's, lying over the whole window.
-    FrontPanel frontPanel;
-
-    // The picture as last drawn at the window's size, in physical pixels, so a repaint copies
-    // pixels instead of rescaling 1754 x 897 pixels.
-    juce::Image scaledFacade;
-    int scaledFacadeWidth = 0;
-    float scaledFacadeHeight = -1.0f, scaledFacadeScale = 0.0f;
-
-    // The step the last tick that moved it saw, so the next tick knows whether the step numbers
-    // need painting again.
-    int tickedStep = -1;
-
-    // The selected pad's rate as the rate box was last set to show it; -1 after a change of pad.
-    int shownRate = -1;
-    // Whether the user holds the mouse button down on a control (or its text box), so that the
-    // timer's synchronisation never fights a drag. Replaceable for tests, which have no mouse.
-    std::function<bool (juce::Component&)> isHeld = [] (juce::Component& c)
-    { return c.isMouseButtonDown (true); };
-
-    // Shows the tooltips every control carries.
-    juce::TooltipWindow tooltipWindow{ this };
-
-    //==============================================================================================
-    // File actions and keyboard playing: the paths each dialog completes into (callable with chosen
-    // files directly), and the seam through which the key state is read, which defaults to the
-    // framework's own answer.
-    void importFiles (const juce::StringArray& paths, int startPad);
-    void chooseLocalKit();
-    void chooseProjectToSave();
-    void chooseProjectToOpen();
-    void loadKitFrom (const juce::File& kit);
-    void saveProjectTo (const juce::File& chosen);
-    void openProjectFrom (const juce::File& project);
-    std::function<bool (int keyCode)> isKeyDown = juce::KeyPress::isKeyCurrentlyDown;
-
-private:
     void leaveKeyboardFocusToTheWindow (juce::Component& parent);
     void setupPadsAndGrid();
     void setupStripAndSliders();
@@ -178,6 +98,12 @@ private:
     void setSyncOff();
     void startPattern();
     void stopPattern();
+
+    TessaroProcessor& processor;
+    // The controls over the picture and the SOUND page's, lying over the whole window.
+    FrontPanel frontPanel;
+    // Shows the tooltips every control carries.
+    juce::TooltipWindow tooltipWindow{ this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroEditor)
 };

@@ -1,10 +1,10 @@
 // How the pad buttons show their samples' names.
 
-#include "Editor.h"
+#include "PadLook.h"
 
-TessaroEditor::PadLook::~PadLook() = default;
+PadLook::~PadLook() = default;
 
-void TessaroEditor::PadLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+void PadLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     const auto box = button.getLocalBounds().toFloat().reduced (padname::margin);
     const auto fitted = padname::fit (button.getButtonText(), box.getWidth(), box.getHeight(), fontHeight);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "editor/Editor.h"
 #include "support/DesktopApplication.h"
-#include "support/FrontPanelAccess.h"
+#include "support/EditorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +27,6 @@ inline void runMessageLoop()
     while (juce::dispatchNextMessageOnSystemQueue (true))
     {
     }
-}
-
-// The front panel's controls of `editor`, through the panel's test access.
-inline PanelControls& panelOf (TessaroEditor& editor)
-{
-    return FrontPanelTestAccess::controls (editor.frontPanel);
 }
 
 // The text box a slider shows its value in and the user types into.
@@ -128,10 +121,20 @@ protected:
     }
 
     std::unique_ptr<TessaroProcessor> processor;
-    // The front panel's controls, through the panel's test access.
-    PanelControls& panelControls()
+    // The window's own controls, its front panel and the panel's controls, through the test access.
+    EditorParts& parts() const
     {
-        return FrontPanelTestAccess::controls (editor->frontPanel);
+        return partsOf (*editor);
+    }
+
+    FrontPanel& frontPanel() const
+    {
+        return frontPanelOf (*editor);
+    }
+
+    PanelControls& panelControls() const
+    {
+        return panelOf (*editor);
     }
 
     std::unique_ptr<TessaroEditor> editor;

@@ -25,11 +25,11 @@ protected:
 
 TEST_F (PanelControls, PitchDialRoundsToTheMainSlidersStep)
 {
-    editor->frontPanel.focusParameter (editor->levelSlider, "LEVEL");
+    frontPanel().focusParameter (parts().levelSlider, "LEVEL");
     panelControls().pitchDial.setValue (7.4, juce::sendNotificationSync);
     EXPECT_EQ (processor->pads[0].pitch.load(), 7.0f);
-    EXPECT_EQ (editor->pitchSlider.getValue(), 7.0);
-    EXPECT_EQ (panelControls().focusedSlider, &editor->pitchSlider);
+    EXPECT_EQ (parts().pitchSlider.getValue(), 7.0);
+    EXPECT_EQ (panelControls().focusedSlider, &parts().pitchSlider);
     EXPECT_EQ (panelControls().parameterDisplay.getText(), "PITCH / st");
 }
 
@@ -53,10 +53,10 @@ TEST_F (PanelControls, DoubleClickValues)
 {
     auto& e = *editor;
     const std::pair<juce::Slider*, double> expected[] = {
-        { &slider (parameters::release), 80.0 },     { &slider (parameters::sampleEnd), 100.0 },
-        { &slider (parameters::attack), 2.0 },       { &slider (parameters::patternLength), 16.0 },
-        { &editortest::panelOf (e).levelDial, 1.0 }, { &editortest::panelOf (e).masterDial, 0.7 },
-        { &editortest::panelOf (e).panDial, 0.0 },   { &editortest::panelOf (e).pitchDial, 0.0 },
+        { &slider (parameters::release), 80.0 }, { &slider (parameters::sampleEnd), 100.0 },
+        { &slider (parameters::attack), 2.0 },   { &slider (parameters::patternLength), 16.0 },
+        { &panelOf (e).levelDial, 1.0 },         { &panelOf (e).masterDial, 0.7 },
+        { &panelOf (e).panDial, 0.0 },           { &panelOf (e).pitchDial, 0.0 },
     };
     for (auto [s, value] : expected)
     {
@@ -118,8 +118,8 @@ TEST_F (PanelControls, TogglesStoreFlags)
     editor->selectPad (1);
     click (panelControls().pingPongToggle);
     click (panelControls().filterToggle);
-    click (editor->muteButtons[3]);
-    click (editor->soloButtons[7]);
+    click (parts().muteButtons[3]);
+    click (parts().soloButtons[7]);
     EXPECT_TRUE (processor->pads[1].pingPong);
     EXPECT_TRUE (processor->pads[1].filter);
     EXPECT_FALSE (processor->pads[1].gate);
@@ -131,15 +131,15 @@ TEST_F (PanelControls, TogglesStoreFlags)
 // them.
 TEST_F (PanelControls, MuteAndSoloColumnsAreNamed)
 {
-    EXPECT_EQ (editor->muteLegend.getText(), "M");
-    EXPECT_EQ (editor->soloLegend.getText(), "S");
-    EXPECT_EQ (editor->muteLegend.getX(), editor->muteButtons[0].getX());
-    EXPECT_EQ (editor->soloLegend.getX(), editor->soloButtons[0].getX());
-    EXPECT_LT (editor->muteLegend.getBottom(), editor->muteButtons[0].getY() + 1);
+    EXPECT_EQ (parts().muteLegend.getText(), "M");
+    EXPECT_EQ (parts().soloLegend.getText(), "S");
+    EXPECT_EQ (parts().muteLegend.getX(), parts().muteButtons[0].getX());
+    EXPECT_EQ (parts().soloLegend.getX(), parts().soloButtons[0].getX());
+    EXPECT_LT (parts().muteLegend.getBottom(), parts().muteButtons[0].getY() + 1);
     for (int k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (editor->muteButtons[(size_t)k].getTooltip(), "Mute track " + juce::String (k + 1));
-        EXPECT_EQ (editor->soloButtons[(size_t)k].getTooltip(), "Solo track " + juce::String (k + 1));
+        EXPECT_EQ (parts().muteButtons[(size_t)k].getTooltip(), "Mute track " + juce::String (k + 1));
+        EXPECT_EQ (parts().soloButtons[(size_t)k].getTooltip(), "Solo track " + juce::String (k + 1));
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F (PanelControls, ResetSoundKeepsSampleAndPattern)
     EXPECT_EQ (pad.attack.load(), 2.0f);
     EXPECT_EQ (slider (parameters::attack).getValue(), 2.0);
     EXPECT_EQ (panelControls().pitchDial.getValue(), 0.0);
-    EXPECT_FALSE (editor->loopToggle.getToggleState());
+    EXPECT_FALSE (parts().loopToggle.getToggleState());
     EXPECT_EQ (pad.chokeGroup.load(), 0);
     EXPECT_EQ (panelControls().chokeGroupBox.getText(), "Off");
 }
@@ -227,17 +227,17 @@ TEST_F (PanelControls, RewindAsksForTheFirstStep)
     click (panelControls().rewindButton);
     EXPECT_EQ (processor->requestedStep.load(), 0);
     EXPECT_EQ (parameter ("sync"), 0.0f);
-    EXPECT_FALSE (editor->syncToggle.getToggleState());
+    EXPECT_FALSE (parts().syncToggle.getToggleState());
 }
 
 TEST_F (PanelControls, TempoKeysStepByOneWithinTheRange)
 {
     click (transportKey (panelGeometry::tempoUpKey));
     EXPECT_FLOAT_EQ (parameter ("tempo"), 121.0f);
-    editor->tempoSlider.setValue (240.0, juce::sendNotificationSync);
+    parts().tempoSlider.setValue (240.0, juce::sendNotificationSync);
     click (transportKey (panelGeometry::tempoUpKey));
     EXPECT_FLOAT_EQ (parameter ("tempo"), 240.0f);
-    editor->tempoSlider.setValue (40.0, juce::sendNotificationSync);
+    parts().tempoSlider.setValue (40.0, juce::sendNotificationSync);
     click (transportKey (panelGeometry::tempoDownKey));
     EXPECT_FLOAT_EQ (parameter ("tempo"), 40.0f);
 }
@@ -253,15 +253,15 @@ TEST_F (PanelControls, PauseKeyFlipsPause)
 TEST_F (PanelControls, ClocksHotSpotFlipsSyncAtOnce)
 {
     ASSERT_EQ (parameter ("sync"), 1.0f);
-    editor->frontPanel.runHotSpot (21);
+    frontPanel().runHotSpot (21);
     EXPECT_EQ (parameter ("sync"), 0.0f);
-    editor->frontPanel.runHotSpot (21);
+    frontPanel().runHotSpot (21);
     EXPECT_EQ (parameter ("sync"), 1.0f);
 }
 
 TEST_F (PanelControls, RecordHotSpotClicksRec)
 {
-    editor->frontPanel.runHotSpot (9);
+    frontPanel().runHotSpot (9);
     EXPECT_FALSE (processor->recording);
     editortest::runMessageLoop();
     EXPECT_TRUE (processor->recording);
@@ -269,9 +269,9 @@ TEST_F (PanelControls, RecordHotSpotClicksRec)
 
 TEST_F (PanelControls, HotSpotActionLaysOutAndWritesThePageHelp)
 {
-    editor->statusLine.setText ("old message", juce::dontSendNotification);
-    editor->frontPanel.runHotSpot (3);
-    EXPECT_TRUE (editor->statusLine.getText().startsWith ("SOUND: edit the selected pad."));
+    parts().statusLine.setText ("old message", juce::dontSendNotification);
+    frontPanel().runHotSpot (3);
+    EXPECT_TRUE (parts().statusLine.getText().startsWith ("SOUND: edit the selected pad."));
     EXPECT_TRUE (panelControls().parameterSliders[0].isShowing() ||
                  panelControls().parameterSliders[0].isVisible());
 }

@@ -29,7 +29,7 @@ TEST_F (Sync, SettingsChangedElsewhereShowWithinOneTick)
     EXPECT_DOUBLE_EQ (slider (parameters::loopEnd).getValue(), 50.0);
     EXPECT_EQ (slider (parameters::filterCutoff).getValue(), 440.0);
     EXPECT_EQ (panelControls().panDial.getValue(), -0.5);
-    EXPECT_EQ (editor->panSlider.getValue(), -0.5);
+    EXPECT_EQ (parts().panSlider.getValue(), -0.5);
     EXPECT_EQ (panelControls().pitchDial.getValue(), 5.0);
     EXPECT_TRUE (panelControls().gateToggle.getToggleState());
 }
@@ -53,33 +53,33 @@ TEST_F (Sync, MuteAndSoloFromAnywhereLightTheirToggles)
     tick();
     for (size_t k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (editor->muteButtons[k].getToggleState(), k == 2) << k;
-        EXPECT_EQ (editor->soloButtons[k].getToggleState(), k == 5) << k;
+        EXPECT_EQ (parts().muteButtons[k].getToggleState(), k == 2) << k;
+        EXPECT_EQ (parts().soloButtons[k].getToggleState(), k == 5) << k;
     }
 }
 
 TEST_F (Sync, ControlUnderTheMouseIsNotMoved)
 {
     auto& attack = slider (parameters::attack);
-    editor->isHeld = [&attack] (juce::Component& c) { return &c == &attack; };
+    parts().isHeld = [&attack] (juce::Component& c) { return &c == &attack; };
     attack.setValue (700.0, juce::dontSendNotification); // where the drag has got to
     processor->pads[0].attack = 2.0f;
     tick();
     EXPECT_EQ (attack.getValue(), 700.0);
 
-    editor->isHeld = [] (juce::Component&) { return false; };
+    parts().isHeld = [] (juce::Component&) { return false; };
     tick();
     EXPECT_EQ (attack.getValue(), 2.0);
 }
 
 TEST_F (Sync, FaderFollowsTheFocusedSliderUnlessHeld)
 {
-    editor->frontPanel.focusParameter (editor->levelSlider, "LEVEL");
+    frontPanel().focusParameter (parts().levelSlider, "LEVEL");
     processor->pads[0].level = 1.5f;
     tick();
     EXPECT_DOUBLE_EQ (panelControls().dataEntryFader.getValue(), 99.0);
 
-    editor->isHeld = [this] (juce::Component& c) { return &c == &panelControls().dataEntryFader; };
+    parts().isHeld = [this] (juce::Component& c) { return &c == &panelControls().dataEntryFader; };
     processor->pads[0].level = 0.0f;
     tick();
     EXPECT_DOUBLE_EQ (panelControls().dataEntryFader.getValue(), 99.0);
@@ -122,16 +122,16 @@ TEST_F (Sync, BothPlayButtonsLightWhileRunningAndNotWhilePaused)
 {
     processor->playing = true;
     tick();
-    EXPECT_TRUE (editor->playButton.getToggleState());
-    EXPECT_TRUE (editor->playHotSpot.getToggleState());
+    EXPECT_TRUE (parts().playButton.getToggleState());
+    EXPECT_TRUE (parts().playHotSpot.getToggleState());
     EXPECT_EQ (panelControls().pauseButton.getButtonText(), "PAUSE");
 
     panelControls().pauseButton.triggerClick();
     editortest::runMessageLoop();
     EXPECT_TRUE (processor->paused);
     tick();
-    EXPECT_FALSE (editor->playButton.getToggleState());
-    EXPECT_FALSE (editor->playHotSpot.getToggleState());
+    EXPECT_FALSE (parts().playButton.getToggleState());
+    EXPECT_FALSE (parts().playHotSpot.getToggleState());
     EXPECT_EQ (panelControls().pauseButton.getButtonText(), "RESUME");
 }
 
@@ -151,15 +151,15 @@ TEST_F (Sync, TheStripFollowsTheSelectedPad)
     pad.loop = true;
     pad.chokeGroup = 7;
     tick();
-    EXPECT_EQ (editor->rateBox.getSelectedId(), 4);
+    EXPECT_EQ (parts().rateBox.getSelectedId(), 4);
     EXPECT_EQ (panelControls().chokeGroupBox.getText(), "7");
-    EXPECT_TRUE (editor->reverseToggle.getToggleState());
-    EXPECT_TRUE (editor->loopToggle.getToggleState());
+    EXPECT_TRUE (parts().reverseToggle.getToggleState());
+    EXPECT_TRUE (parts().loopToggle.getToggleState());
 
     pad.rate = 0;
     pad.chokeGroup = 0;
     tick();
-    EXPECT_EQ (editor->rateBox.getSelectedId(), 1);
+    EXPECT_EQ (parts().rateBox.getSelectedId(), 1);
     EXPECT_EQ (panelControls().chokeGroupBox.getText(), "Off");
 
     processor->pads[6].chokeGroup = 2;
@@ -202,11 +202,12 @@ TEST_P (ChoiceBoxes, AChoiceFromTheMenuSurvivesATickBeforeItIsReported)
 
 INSTANTIATE_TEST_SUITE_P (
     Boxes, ChoiceBoxes,
-    testing::Values (ChoiceCase{ "Rate", [] (TessaroEditor& e) -> juce::ComboBox& { return e.rateBox; },
+    testing::Values (ChoiceCase{ "Rate",
+                                 [] (TessaroEditor& e) -> juce::ComboBox& { return partsOf (e).rateBox; },
                                  &TessaroProcessor::Pad::rate, 4 },
                      ChoiceCase{ "ChokeGroup",
                                  [] (TessaroEditor& e) -> juce::ComboBox&
-                                 { return FrontPanelTestAccess::controls (e.frontPanel).chokeGroupBox; },
+                                 { return panelOf (e).chokeGroupBox; },
                                  &TessaroProcessor::Pad::chokeGroup, TessaroProcessor::maxChokeGroup + 1 }),
     [] (const testing::TestParamInfo<ChoiceCase>& choice) { return std::string (choice.param.label); });
 } // namespace

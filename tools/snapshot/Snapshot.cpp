@@ -33,7 +33,7 @@ int main (int argc, char** argv)
         TessaroEditor editor (processor);
         editor.setSize (width, height);
         if (soundPage)
-            editor.frontPanel.showPage (true);
+            editor.showPage (true);
         if (playing)
         {
             processor.playing = true;

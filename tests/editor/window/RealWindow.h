@@ -4,9 +4,8 @@
 // and key events sent through the X server (XTest), as a hand on the mouse and keyboard would.
 // Without a window manager a new window has no keyboard focus, so the fixture starts with a click
 // into the window.
-#include "editor/Editor.h"
 #include "support/DesktopApplication.h"
-#include "support/FrontPanelAccess.h"
+#include "support/EditorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -158,12 +157,6 @@ protected:
 
     Display* display = nullptr;
     std::unique_ptr<TessaroProcessor> processor;
-    // The front panel's controls, through the panel's test access.
-    PanelControls& panelControls()
-    {
-        return FrontPanelTestAccess::controls (editor->frontPanel);
-    }
-
     std::unique_ptr<TessaroEditor> editor;
 
 private:
