@@ -4,6 +4,7 @@
 // message thread (the timer callback, then painting the areas it asked to have repainted, the
 // peer's job), idle and with the demo pattern playing.
 #include "editor/Editor.h"
+#include "editor/EditorLayout.h"
 #include "support/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
@@ -95,10 +96,11 @@ void stretchedPictureOnly (benchmark::State& state)
     repaint (state,
              [] (TessaroEditor& editor, juce::Graphics& g)
              {
-                 g.drawImage (
-                     editor.facadeImage,
-                     juce::Rectangle<float> (0.0f, 0.0f, (float)editor.getWidth(), editor.panelHeight),
-                     juce::RectanglePlacement::stretchToFit, false);
+                 const float pictureHeight =
+                     editorlayout::panelHeight (editor.getWidth(), editor.getHeight());
+                 g.drawImage (facade::loadPicture(),
+                              juce::Rectangle<float> (0.0f, 0.0f, (float)editor.getWidth(), pictureHeight),
+                              juce::RectanglePlacement::stretchToFit, false);
              });
 }
 BENCHMARK (stretchedPictureOnly)->Args ({ 1000, 800 })->Args ({ 1550, 1200 })->Unit (benchmark::kMillisecond);

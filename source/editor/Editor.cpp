@@ -1,12 +1,22 @@
+// The editor's construction, its own controls (pads, grid, strip, slider row and transport), its
+// painting (picture, selection frame, step numbers, meter) and its layout beneath the picture.
+
 #include "Editor.h"
 
+#include "../panel/PictureKeys.h"
+#include "../panel/TransportRow.h"
+#include "../panel/ValueTexts.h"
 #include "EditorLayout.h"
-#include "FacadePicture.h"
 
 namespace
 {
 constexpr juce::uint32 textColour = 0xffe1ddca;
 constexpr juce::uint32 sliderThumbColour = 0xffee4c3c;
+
+// Pixel places beneath the picture, as offsets from the picture's bottom edge Y0.
+constexpr int statusLineTop = 115;
+constexpr int legendTop = 140; // the row of the step numbers, above the mute and solo toggles
+constexpr int gridTop = 156;
 
 void styleLabel (juce::Label& label, juce::Component& parent)
 {
@@ -16,9 +26,9 @@ void styleLabel (juce::Label& label, juce::Component& parent)
 } // namespace
 
 TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit), EditorParts (processorToEdit),
+      processor (processorToEdit), frontPanel (processor, gestures, facadeImage, panelWindow())
 {
-    facadeImage = facade::loadPicture();
     heldNote.fill (-1);
 
     setWantsKeyboardFocus (true);
@@ -29,7 +39,9 @@ TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
     setupPadsAndGrid();
     setupStripAndSliders();
     setupTransport();
-    setupExtended();
+    setupMuteAndSolo();
+    installValueTexts();
+    addAndMakeVisible (frontPanel);
     setupEditSteps();
     leaveKeyboardFocusToTheWindow (*this);
 
@@ -45,8 +57,6 @@ TessaroEditor::~TessaroEditor()
     // Stopped first, so that no tick can start while the members below are being torn down.
     stopTimer();
 
-    for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
-        slider->setLookAndFeel (nullptr);
     for (auto& pad : padButtons)
         pad.setLookAndFeel (nullptr);
 
@@ -68,12 +78,42 @@ void TessaroEditor::leaveKeyboardFocusToTheWindow (juce::Component& parent)
     }
 }
 
-void TessaroEditor::showPictureThrough (juce::TextButton& button)
+void TessaroEditor::showPage (bool sound)
 {
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    // The default look frames every button; over the picture the frame would sit beside the key's
-    // own edge, so only the hover and press shading is kept.
-    button.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    frontPanel.showPage (sound);
+}
+
+FrontPanel::Window TessaroEditor::panelWindow()
+{
+    return {
+        pitchSlider,
+        levelSlider,
+        panSlider,
+        tempoSlider,
+        swingSlider,
+        masterSlider,
+        statusLine,
+        selectedPadLabel,
+        syncToggle,
+        recordButton,
+        saveButton,
+        openButton,
+        localKitButton,
+        [this] { return selectedPad; },
+        [this]
+        {
+            selectPad (selectedPad);
+            refresh();
+        },
+        [this] { chooseSample(); },
+        [this]
+        {
+            resized();
+            repaint();
+        },
+        [this] (bool onItsOwn) { tellOfUndoGivenUp (onItsOwn); },
+        [this] (juce::Component& c) { return isHeld (c); },
+    };
 }
 
 void TessaroEditor::setupPadsAndGrid()
@@ -224,6 +264,34 @@ void TessaroEditor::setupTransport()
     playHotSpot.setTooltip ("Play the internal pattern");
     stopHotSpot.setTooltip ("Stop");
     recordHotSpot.setTooltip ("Record pads");
+
+    for (auto* play : { &playButton, &playHotSpot })
+    {
+        play->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff101310));
+        play->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff238e4e));
+        play->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    }
+}
+
+void TessaroEditor::installValueTexts()
+{
+    for (auto* slider : { &levelSlider, &masterSlider })
+    {
+        slider->textFromValueFunction = valuetext::percent;
+        slider->valueFromTextFunction = valuetext::percentValue;
+    }
+    panSlider.textFromValueFunction = valuetext::pan;
+    panSlider.valueFromTextFunction = valuetext::panValue;
+
+    pitchSlider.setTextValueSuffix (" st");
+    tempoSlider.setTextValueSuffix (" BPM");
+    swingSlider.setTextValueSuffix (" %");
+
+    for (auto* slider : { &pitchSlider, &levelSlider, &panSlider, &tempoSlider, &swingSlider, &masterSlider })
+    {
+        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 120, 19);
+        slider->updateText();
+    }
 }
 
 //==================================================================================================
@@ -242,7 +310,7 @@ void TessaroEditor::paint (juce::Graphics& g)
                             3.0f, 1.0f);
 
     g.setFont (10.0f);
-    if (!soundPage)
+    if (!frontPanel.soundPageShown())
         drawStepNumbers (g);
     drawMeter (g);
 
@@ -281,7 +349,7 @@ void TessaroEditor::drawFacade (juce::Graphics& g)
 
 juce::Rectangle<int> TessaroEditor::stepNumberRow() const
 {
-    return { 146, (int)panelHeight + 140, getWidth() - 166, 15 };
+    return { 146, (int)panelHeight + legendTop, getWidth() - 166, 15 };
 }
 
 void TessaroEditor::drawStepNumbers (juce::Graphics& g)
@@ -360,8 +428,41 @@ void TessaroEditor::resized()
     for (int t = 0; t < TessaroProcessor::numPads; ++t)
         for (int s = 0; s < TessaroProcessor::numSteps; ++s)
             stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setBounds (
-                (int)(146.0f + (float)s * column), y0 + 156 + t * rowPitch, (int)column - 3, rowPitch - 3);
+                (int)(146.0f + (float)s * column), y0 + gridTop + t * rowPitch, (int)column - 3,
+                rowPitch - 3);
+
+    const bool soundPage = frontPanel.soundPageShown();
+    const std::pair<juce::Button*, transportrow::Key> transport[] = {
+        { &playButton, transportrow::play },     { &stopButton, transportrow::stop },
+        { &recordButton, transportrow::record }, { &clearButton, transportrow::clear },
+        { &demoButton, transportrow::demo },
+    };
+    for (const auto& [button, key] : transport)
+    {
+        const auto place = transportrow::places[(size_t)key];
+        button->setBounds (place.x, y0 + transportrow::top, place.width, transportrow::height);
+    }
+    statusLine.setBounds (10, y0 + statusLineTop, width - 20, 22);
+
+    muteLegend.setBounds (98, y0 + legendTop, 22, 15);
+    soloLegend.setBounds (121, y0 + legendTop, 22, 15);
+    muteLegend.setVisible (!soundPage);
+    soloLegend.setVisible (!soundPage);
+    for (int t = 0; t < TessaroProcessor::numPads; ++t)
+    {
+        const int y = y0 + gridTop + t * rowPitch;
+        trackButtons[(size_t)t].setBounds (8, y, 88, rowPitch - 2);
+        muteButtons[(size_t)t].setBounds (98, y, 22, rowPitch - 2);
+        soloButtons[(size_t)t].setBounds (121, y, 22, rowPitch - 2);
+
+        trackButtons[(size_t)t].setVisible (!soundPage);
+        muteButtons[(size_t)t].setVisible (!soundPage);
+        soloButtons[(size_t)t].setVisible (!soundPage);
+        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
+            stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setVisible (!soundPage);
+    }
 
     fitPadNames();
-    layoutExtended();
+    frontPanel.setBounds (getLocalBounds());
+    frontPanel.layOut (panelHeight);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../panel/PanelGeometry.h"
+#include "../panel/PicturePlaces.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -41,10 +42,7 @@ inline int meterWidth (float level)
     return (int)(140.0f * juce::jlimit (0.0f, 1.0f, level));
 }
 
-inline juce::Rectangle<int> toRectangle (panelGeometry::PixelRect r)
-{
-    return { r.x, r.y, r.width, r.height };
-}
+using pictureplaces::toRectangle;
 
 // The regions of the picture that the editor's own widgets cover, for a picture drawn `width`
 // wide and `height` high.
@@ -74,10 +72,9 @@ struct Picture
             panelGeometry::toPixels<double> (panelGeometry::displayWindow.box, width, height));
     }
 
-    // Front-panel controls are placed in single precision.
     juce::Rectangle<int> control (const panelGeometry::Region& region) const
     {
-        return toRectangle (panelGeometry::toPixels<float> (region.box, width, height));
+        return pictureplaces::control (region, width, height);
     }
 };
 } // namespace editorlayout

@@ -1,3 +1,5 @@
+// The panel picture compiled into the plug-in, decoded through the framework's image cache.
+
 #include "FacadePicture.h"
 
 // The resource exists only once the picture generator's output has been committed.

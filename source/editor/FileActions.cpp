@@ -1,3 +1,6 @@
+// Importing samples, loading a local kit and saving and opening projects: the dialogs and the
+// paths they complete into, with the result on the status line.
+
 #include "../persistence/SampleFiles.h"
 #include "Editor.h"
 
@@ -30,16 +33,17 @@ using Completion = std::function<void (TessaroEditor&, const juce::FileChooser&)
 
 // Creating the chooser destroys the previous one, whose callback then never runs, so the window
 // owns one dialog at a time. The callback acts only while the window still exists.
-void launch (TessaroEditor& editor, const DialogKind& kind, const juce::File& initial, Completion completed)
+void launch (TessaroEditor& editor, std::unique_ptr<juce::FileChooser>& fileChooser, const DialogKind& kind,
+             const juce::File& initial, Completion completed)
 {
-    editor.fileChooser = std::make_unique<juce::FileChooser> (kind.title, initial, kind.pattern, true, false);
-    editor.fileChooser->launchAsync (kind.flags,
-                                     [safe = juce::Component::SafePointer<TessaroEditor> (&editor),
-                                      completed = std::move (completed)] (const juce::FileChooser& chooser)
-                                     {
-                                         if (auto* window = safe.getComponent())
-                                             completed (*window, chooser);
-                                     });
+    fileChooser = std::make_unique<juce::FileChooser> (kind.title, initial, kind.pattern, true, false);
+    fileChooser->launchAsync (kind.flags,
+                              [safe = juce::Component::SafePointer<TessaroEditor> (&editor),
+                               completed = std::move (completed)] (const juce::FileChooser& chooser)
+                              {
+                                  if (auto* window = safe.getComponent())
+                                      completed (*window, chooser);
+                              });
 }
 
 // For the single-file dialogs: a closed dialog with no choice does nothing.
@@ -92,7 +96,7 @@ void TessaroEditor::chooseSample()
 {
     // The pads are fixed when the dialog opens, whatever is selected while it is open.
     const int startPad = selectedPad;
-    launch (*this, importDialog, {},
+    launch (*this, fileChooser, importDialog, {},
             [startPad] (TessaroEditor& editor, const juce::FileChooser& chooser)
             {
                 juce::StringArray paths;
@@ -121,19 +125,19 @@ void TessaroEditor::filesDropped (const juce::StringArray& files, int x, int y)
 
 void TessaroEditor::chooseLocalKit()
 {
-    launch (*this, kitDialog, {}, withChosenFile (&TessaroEditor::loadKitFrom));
+    launch (*this, fileChooser, kitDialog, {}, withChosenFile (&TessaroEditor::loadKitFrom));
 }
 
 void TessaroEditor::chooseProjectToSave()
 {
     const auto initial =
         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (defaultProjectName);
-    launch (*this, saveDialog, initial, withChosenFile (&TessaroEditor::saveProjectTo));
+    launch (*this, fileChooser, saveDialog, initial, withChosenFile (&TessaroEditor::saveProjectTo));
 }
 
 void TessaroEditor::chooseProjectToOpen()
 {
-    launch (*this, openDialog, {}, withChosenFile (&TessaroEditor::openProjectFrom));
+    launch (*this, fileChooser, openDialog, {}, withChosenFile (&TessaroEditor::openProjectFrom));
 }
 
 void TessaroEditor::loadKitFrom (const juce::File& kit)

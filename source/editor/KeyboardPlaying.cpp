@@ -1,3 +1,6 @@
+// The computer keyboard: pad keys, keypad digits and arrows, backspace, space for play and stop, and
+// the undo and redo keys.
+
 #include "../panel/PanelGeometry.h"
 #include "Editor.h"
 
@@ -60,7 +63,7 @@ bool TessaroEditor::keyPressed (const juce::KeyPress& key)
     const auto typed = key.getTextCharacter();
     if (typed >= '0' && typed <= '9')
     {
-        keypad[(size_t)(typed - '0')].triggerClick();
+        frontPanel.clickKeypad (typed - '0');
         return true;
     }
 
@@ -71,13 +74,13 @@ bool TessaroEditor::keyPressed (const juce::KeyPress& key)
     for (const auto& plain : plainKeys)
         if (code == plain.keyCode)
         {
-            keypad[(size_t)plain.keypadKey].triggerClick();
+            frontPanel.clickKeypad (plain.keypadKey);
             return true;
         }
 
     if (code == juce::KeyPress::backspaceKey)
     {
-        clearEntry();
+        frontPanel.clearEntry();
         return true;
     }
 

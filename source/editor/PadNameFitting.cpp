@@ -1,3 +1,5 @@
+// Setting a pad's name inside its button, and the font height the row of pads shares.
+
 #include "PadNameFitting.h"
 
 namespace padname

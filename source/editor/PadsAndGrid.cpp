@@ -1,4 +1,9 @@
+// The pads, the pattern grid and the display: selecting and playing pads, showing the engine's
+// state on every timer tick.
+
 #include "Editor.h"
+
+#include "../panel/ShownChoice.h"
 
 int TessaroEditor::noteBase() const
 {
@@ -23,6 +28,38 @@ void TessaroEditor::stopPattern()
     setSyncOff();
     processor.stop();
     grabKeyboardFocus();
+}
+
+void TessaroEditor::setupMuteAndSolo()
+{
+    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    {
+        auto& mute = muteButtons[(size_t)k];
+        auto& solo = soloButtons[(size_t)k];
+        addAndMakeVisible (mute);
+        addAndMakeVisible (solo);
+        mute.setButtonText ("M");
+        solo.setButtonText ("S");
+        mute.setTooltip ("Mute track " + juce::String (k + 1));
+        solo.setTooltip ("Solo track " + juce::String (k + 1));
+        mute.onClick = [this, k]
+        { processor.pads[(size_t)k].mute = muteButtons[(size_t)k].getToggleState(); };
+        solo.onClick = [this, k]
+        { processor.pads[(size_t)k].solo = soloButtons[(size_t)k].getToggleState(); };
+    }
+
+    // The toggles are too narrow for their own texts: the column heads say which is which.
+    for (auto [legend, text, tooltip] :
+         { std::tuple{ &muteLegend, "M", "Mute" }, std::tuple{ &soloLegend, "S", "Solo" } })
+    {
+        addAndMakeVisible (*legend);
+        legend->setText (text, juce::dontSendNotification);
+        legend->setTooltip (tooltip);
+        legend->setFont (juce::Font (10.0f));
+        legend->setJustificationType (juce::Justification::centred);
+        legend->setBorderSize ({});
+        legend->setColour (juce::Label::textColourId, juce::Colour (0xffa8ae9c));
+    }
 }
 
 void TessaroEditor::trigger (int pad, bool down)
@@ -59,30 +96,39 @@ void TessaroEditor::selectPad (int pad)
     levelSlider.setValue (settings.level.load(), juce::dontSendNotification);
     panSlider.setValue (settings.pan.load(), juce::dontSendNotification);
 
-    shownRate = -1; // the boxes show the new pad's settings, whatever they showed before
-    shownChokeGroup = -1;
-    syncExtended();
+    shownRate = -1; // the box shows the new pad's setting, whatever it showed before
+    syncWindow();
+    frontPanel.showNewPad();
 }
 
-void TessaroEditor::syncSelectedPadStrip()
+void TessaroEditor::setUnlessHeld (juce::Slider& slider, double value)
 {
+    if (!isHeld (slider))
+        slider.setValue (value, juce::dontSendNotification);
+}
+
+void TessaroEditor::syncWindow()
+{
+    const bool running = processor.playing && !processor.paused;
+    playButton.setToggleState (running, juce::dontSendNotification);
+    playHotSpot.setToggleState (running, juce::dontSendNotification);
+
     const auto& settings = processor.pads[(size_t)selectedPad];
     if (auto sample = processor.padSample (selectedPad))
         selectedPadLabel.setText (juce::String (selectedPad + 1) + "  /  " + sample->name,
                                   juce::dontSendNotification);
 
     showChoice (rateBox, settings.rate.load(), shownRate);
-    showChoice (chokeGroupBox, settings.chokeGroup.load(), shownChokeGroup);
     reverseToggle.setToggleState (settings.reverse.load(), juce::dontSendNotification);
     loopToggle.setToggleState (settings.loop.load(), juce::dontSendNotification);
-}
 
-void TessaroEditor::showChoice (juce::ComboBox& box, int value, int& shown)
-{
-    if (value != shown)
+    setUnlessHeld (panSlider, settings.pan);
+    setUnlessHeld (pitchSlider, settings.pitch);
+    setUnlessHeld (levelSlider, settings.level);
+    for (int k = 0; k < TessaroProcessor::numPads; ++k)
     {
-        box.setSelectedId (value + 1, juce::dontSendNotification);
-        shown = value;
+        muteButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].mute, juce::dontSendNotification);
+        soloButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].solo, juce::dontSendNotification);
     }
 }
 
@@ -132,14 +178,7 @@ void TessaroEditor::updateDisplay()
         selectedPadLabel.getText().fromFirstOccurrenceOf (" /  ", false, false).substring (0, 11);
     const auto line1 = juce::String (selectedPad + 1).paddedLeft ('0', 2) + " " + name;
 
-    juce::String line2;
-    if (entryBuffer.isNotEmpty())
-        line2 = "INPUT " + entryBuffer;
-    else if (focusedSlider != nullptr)
-        line2 =
-            parameterDisplay.getText().substring (0, 8) + " " + juce::String (focusedSlider->getValue(), 1);
-
-    displayLabel.setText (line1 + "\n" + line2, juce::dontSendNotification);
+    displayLabel.setText (line1 + "\n" + frontPanel.displayLine(), juce::dontSendNotification);
 }
 
 void TessaroEditor::timerCallback()
@@ -152,13 +191,13 @@ void TessaroEditor::timerCallback()
 
     // The display's first line reads the selected pad's label, which the synchronisation brings up
     // to date first.
-    syncExtended();
+    syncWindow();
+    frontPanel.sync();
     updateDisplay();
     const auto meterBefore = drawnMeter();
     meterLevel = juce::jmax (processor.peakLevel.exchange (0.0f), meterLevel * 0.8f);
     if (drawnMeter() != meterBefore)
         repaint (meterArea());
-    pauseButton.setButtonText (processor.paused ? "RESUME" : "PAUSE");
     refresh();
 
     // Only what this tick changed is painted again: the controls above repaint themselves when

@@ -1,4 +1,8 @@
-#include "../editor/Editor.h"
+// Data entry: the parameter in focus, which the fader and the keypad set, the arrows that walk
+// through the parameters, and the value texts of the panel's sliders.
+
+#include "FrontPanel.h"
+
 #include "PanelGeometry.h"
 #include "ParameterTable.h"
 #include "ValueTexts.h"
@@ -9,17 +13,28 @@ constexpr int maxEntryDigits = 5;
 constexpr double faderTop = 99.0;
 } // namespace
 
-std::array<juce::Slider*, 20> TessaroEditor::focusList()
+std::array<juce::Slider*, 20> FrontPanel::focusList()
 {
     auto& p = parameterSliders;
+    auto& w = window;
     using namespace parameters;
-    return { &pitchSlider,  &p[fineTune],  &panSlider,       &levelSlider,  &p[sampleStart],
+    return { &w.pitch,      &p[fineTune],  &w.pan,           &w.level,      &p[sampleStart],
              &p[sampleEnd], &p[loopStart], &p[loopEnd],      &p[attack],    &p[decay],
              &p[sustain],   &p[release],   &p[filterCutoff], &p[resonance], &p[pitchEnvelope],
-             &p[bendTime],  &tempoSlider,  &swingSlider,     &masterSlider, &p[patternLength] };
+             &p[bendTime],  &w.tempo,      &w.swing,         &w.master,     &p[patternLength] };
 }
 
-void TessaroEditor::setDataEntry()
+void FrontPanel::focusParameter (juce::Slider& slider, juce::String displayName)
+{
+    focusedSlider = &slider;
+    clearEntry();
+    parameterDisplay.setText (displayName, juce::dontSendNotification);
+    dataEntryFader.setValue (slider.valueToProportionOfLength (slider.getValue()) * faderTop,
+                             juce::dontSendNotification);
+    repaint();
+}
+
+void FrontPanel::setDataEntry()
 {
     if (focusedSlider != nullptr)
         focusedSlider->setValue (
@@ -27,10 +42,15 @@ void TessaroEditor::setDataEntry()
             juce::sendNotificationSync);
 }
 
-void TessaroEditor::pressKeypad (int key)
+void FrontPanel::clickKeypad (int key)
+{
+    keypad[(size_t)key].triggerClick();
+}
+
+void FrontPanel::pressKeypad (int key)
 {
     if (focusedSlider == nullptr)
-        focusParameter (pitchSlider, "PITCH / st");
+        focusParameter (window.pitch, "PITCH / st");
     auto& slider = *focusedSlider;
 
     if (key >= 0 && key <= 9)
@@ -38,7 +58,7 @@ void TessaroEditor::pressKeypad (int key)
         if (entryBuffer.length() >= maxEntryDigits)
             entryBuffer.clear();
         entryBuffer << key;
-        statusLine.setText ("Value: " + entryBuffer + " / ENTER to apply", juce::dontSendNotification);
+        window.statusLine.setText ("Value: " + entryBuffer + " / ENTER to apply", juce::dontSendNotification);
         return;
     }
 
@@ -73,44 +93,41 @@ void TessaroEditor::pressKeypad (int key)
     }
 }
 
-void TessaroEditor::clearEntry()
+void FrontPanel::clearEntry()
 {
     if (entryBuffer.isEmpty())
         return;
     entryBuffer.clear();
-    statusLine.setText (pageHelpText(), juce::dontSendNotification);
+    window.statusLine.setText (pageHelpText(), juce::dontSendNotification);
 }
 
-void TessaroEditor::installValueTexts()
+juce::String FrontPanel::displayLine() const
 {
-    const auto percentTexts = [] (juce::Slider& slider)
-    {
-        slider.textFromValueFunction = valuetext::percent;
-        slider.valueFromTextFunction = valuetext::percentValue;
-    };
-    for (auto* slider : { &levelSlider, &masterSlider, &parameterSliders[parameters::sustain],
-                          &parameterSliders[parameters::resonance] })
-        percentTexts (*slider);
-    panSlider.textFromValueFunction = valuetext::pan;
-    panSlider.valueFromTextFunction = valuetext::panValue;
+    if (entryBuffer.isNotEmpty())
+        return "INPUT " + entryBuffer;
+    if (focusedSlider != nullptr)
+        return parameterDisplay.getText().substring (0, 8) + " " +
+               juce::String (focusedSlider->getValue(), 1);
+    return {};
+}
 
-    pitchSlider.setTextValueSuffix (" st");
-    tempoSlider.setTextValueSuffix (" BPM");
-    swingSlider.setTextValueSuffix (" %");
+void FrontPanel::installValueTexts()
+{
+    for (auto* slider : { &parameterSliders[parameters::sustain], &parameterSliders[parameters::resonance] })
+    {
+        slider->textFromValueFunction = valuetext::percent;
+        slider->valueFromTextFunction = valuetext::percentValue;
+    }
     for (int i = 0; i < parameters::count; ++i)
         if (const char* suffix = parameters::table[(size_t)i].suffix)
             parameterSliders[(size_t)i].setTextValueSuffix (suffix);
-
-    for (auto* slider : { &pitchSlider, &levelSlider, &panSlider, &tempoSlider, &swingSlider, &masterSlider })
-        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 120, 19);
 
     // The attachment installed the parameter's own texts.
     noteBaseSlider.textFromValueFunction = valuetext::firstNote;
     noteBaseSlider.valueFromTextFunction = [this] (const juce::String& text)
     { return valuetext::firstNoteValue (text, noteBaseSlider.getRange(), noteBaseSlider.getValue()); };
 
-    for (auto* slider : { &pitchSlider, &levelSlider, &panSlider, &tempoSlider, &swingSlider, &masterSlider,
-                          &parameterSliders[parameters::sustain], &parameterSliders[parameters::resonance],
+    for (auto* slider : { &parameterSliders[parameters::sustain], &parameterSliders[parameters::resonance],
                           &noteBaseSlider })
         slider->updateText();
 }

@@ -1,46 +1,24 @@
-#include "../editor/Editor.h"
-#include "../editor/EditorLayout.h"
+// Where the front panel's controls sit, for the page shown, and how they follow the engine on every
+// timer tick.
+
+#include "FrontPanel.h"
+
 #include "ParameterTable.h"
+#include "PicturePlaces.h"
+#include "ShownChoice.h"
+#include "TransportRow.h"
 
 namespace
 {
 // Pixel places beneath the picture, as offsets from the picture's bottom edge Y0.
-constexpr int transportRowTop = 85;
-constexpr int transportRowHeight = 25;
-constexpr int statusLineTop = 115;
-constexpr int gridTop = 156;
-constexpr int legendTop = 140; // the row of the step numbers, above the mute and solo toggles
 constexpr int soundGridCaptionTop = 143;
 constexpr int soundGridSliderTop = 157;
 constexpr int soundGridRowPitch = 49;
 constexpr int controlsRowTop = 245;
 constexpr int chokeRowTop = 275; // beneath the reset key, in its column
-
-struct RowPlace
-{
-    int x, width;
-};
-
-// The transport row, left to right.
-constexpr std::array<RowPlace, 13> transportRow{ {
-    { 10, 53 },   // PLAY
-    { 67, 53 },   // STOP
-    { 124, 58 },  // PAUSE
-    { 186, 42 },  // REC
-    { 232, 28 },  // |<
-    { 264, 28 },  // >
-    { 296, 38 },  // TAP
-    { 338, 42 },  // Clear
-    { 384, 45 },  // Demo
-    { 433, 110 }, // SOUND / edit
-    { 547, 135 }, // SEQUENCE / grid
-    { 686, 85 },  // Copy sound
-    { 775, 85 },  // Paste sound
-} };
-
 } // namespace
 
-juce::String TessaroEditor::pageHelpText() const
+juce::String FrontPanel::pageHelpText() const
 {
     return soundPage
                ? "SOUND: edit the selected pad. Select SEQUENCE for the grid. Double-click a slider to reset "
@@ -49,57 +27,42 @@ juce::String TessaroEditor::pageHelpText() const
                  "stay active.";
 }
 
-void TessaroEditor::layoutExtended()
+void FrontPanel::layOut (float pictureHeight)
 {
     const int width = getWidth();
     const int height = getHeight();
-    const int y0 = (int)panelHeight;
-    const editorlayout::Picture picture{ width, panelHeight };
+    const int y0 = (int)pictureHeight;
+    const auto over = [width, pictureHeight] (const panelGeometry::Region& region)
+    { return pictureplaces::control (region, width, pictureHeight); };
 
     juce::Slider* dials[] = { &masterDial, &panDial, &pitchDial, &levelDial };
     for (size_t i = 0; i < panelGeometry::dials.size(); ++i)
-        dials[i]->setBounds (picture.control (panelGeometry::dials[i]));
-    dataEntryFader.setBounds (picture.control (panelGeometry::dataEntryFader));
+        dials[i]->setBounds (over (panelGeometry::dials[i]));
+    dataEntryFader.setBounds (over (panelGeometry::dataEntryFader));
     for (size_t i = 0; i < transportHotSpots.size(); ++i)
-        transportHotSpots[i].setBounds (picture.control (panelGeometry::transportKeys[i]));
+        transportHotSpots[i].setBounds (over (panelGeometry::transportKeys[i]));
     for (size_t i = 0; i < hotSpots.size(); ++i)
-        hotSpots[i].setBounds (picture.control (panelGeometry::hotSpots[i]));
+        hotSpots[i].setBounds (over (panelGeometry::hotSpots[i]));
     for (size_t i = 0; i < keypad.size(); ++i)
-        keypad[i].setBounds (picture.control (panelGeometry::keypadKeys[i]));
+        keypad[i].setBounds (over (panelGeometry::keypadKeys[i]));
 
-    juce::Button* transport[] = { &playButton,      &stopButton,      &pauseButton,        &recordButton,
-                                  &rewindButton,    &forwardButton,   &tapButton,          &clearButton,
-                                  &demoButton,      &soundPageButton, &sequencePageButton, &copySoundButton,
-                                  &pasteSoundButton };
-    for (size_t i = 0; i < transportRow.size(); ++i)
-        transport[i]->setBounds (transportRow[i].x, y0 + transportRowTop, transportRow[i].width,
-                                 transportRowHeight);
+    const std::pair<juce::Button*, transportrow::Key> transport[] = {
+        { &pauseButton, transportrow::pause },         { &rewindButton, transportrow::rewind },
+        { &forwardButton, transportrow::forward },     { &tapButton, transportrow::tap },
+        { &soundPageButton, transportrow::soundPage }, { &sequencePageButton, transportrow::sequencePage },
+        { &copySoundButton, transportrow::copySound }, { &pasteSoundButton, transportrow::pasteSound },
+    };
+    for (const auto& [button, key] : transport)
+    {
+        const auto place = transportrow::places[(size_t)key];
+        button->setBounds (place.x, y0 + transportrow::top, place.width, transportrow::height);
+    }
 
-    statusLine.setBounds (10, y0 + statusLineTop, width - 20, 22);
     if (!keepStatusMessage)
-        statusLine.setText (pageHelpText(), juce::dontSendNotification);
+        window.statusLine.setText (pageHelpText(), juce::dontSendNotification);
 
     soundPageButton.setToggleState (soundPage, juce::dontSendNotification);
     sequencePageButton.setToggleState (!soundPage, juce::dontSendNotification);
-
-    const int rowPitch = editorlayout::gridRowPitch (height, y0);
-    muteLegend.setBounds (98, y0 + legendTop, 22, 15);
-    soloLegend.setBounds (121, y0 + legendTop, 22, 15);
-    muteLegend.setVisible (!soundPage);
-    soloLegend.setVisible (!soundPage);
-    for (int t = 0; t < TessaroProcessor::numPads; ++t)
-    {
-        const int y = y0 + gridTop + t * rowPitch;
-        trackButtons[(size_t)t].setBounds (8, y, 88, rowPitch - 2);
-        muteButtons[(size_t)t].setBounds (98, y, 22, rowPitch - 2);
-        soloButtons[(size_t)t].setBounds (121, y, 22, rowPitch - 2);
-
-        trackButtons[(size_t)t].setVisible (!soundPage);
-        muteButtons[(size_t)t].setVisible (!soundPage);
-        soloButtons[(size_t)t].setVisible (!soundPage);
-        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
-            stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setVisible (!soundPage);
-    }
 
     const int column = (width - 20) / 7;
     for (int i = 0; i < parameters::count; ++i)
@@ -132,21 +95,24 @@ void TessaroEditor::layoutExtended()
         c->setVisible (soundPage);
 }
 
-void TessaroEditor::setUnlessHeld (juce::Slider& slider, double value)
+void FrontPanel::setUnlessHeld (juce::Slider& slider, double value)
 {
-    if (!isHeld (slider))
+    if (!window.isHeld (slider))
         slider.setValue (value, juce::dontSendNotification);
 }
 
-void TessaroEditor::syncExtended()
+void FrontPanel::showNewPad()
 {
-    const bool running = processor.playing && !processor.paused;
-    playButton.setToggleState (running, juce::dontSendNotification);
-    playHotSpot.setToggleState (running, juce::dontSendNotification);
+    shownChokeGroup = -1; // the box shows the new pad's setting, whatever it showed before
+    sync();
+}
 
-    syncSelectedPadStrip();
-
+void FrontPanel::sync()
+{
+    const int selectedPad = window.selectedPad();
     const auto& pad = processor.pads[(size_t)selectedPad];
+    showChoice (chokeGroupBox, pad.chokeGroup.load(), shownChokeGroup);
+
     if (auto sample = processor.padSample (selectedPad))
     {
         const bool looping = pad.loop;
@@ -163,11 +129,8 @@ void TessaroEditor::syncExtended()
     }
 
     setUnlessHeld (panDial, pad.pan);
-    setUnlessHeld (panSlider, pad.pan);
     setUnlessHeld (pitchDial, pad.pitch);
-    setUnlessHeld (pitchSlider, pad.pitch);
     setUnlessHeld (levelDial, pad.level);
-    setUnlessHeld (levelSlider, pad.level);
     for (int i = 0; i < parameters::patternLength; ++i)
     {
         const auto& row = parameters::table[(size_t)i];
@@ -177,13 +140,9 @@ void TessaroEditor::syncExtended()
     pingPongToggle.setToggleState (pad.pingPong, juce::dontSendNotification);
     gateToggle.setToggleState (pad.gate, juce::dontSendNotification);
     filterToggle.setToggleState (pad.filter, juce::dontSendNotification);
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
-    {
-        muteButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].mute, juce::dontSendNotification);
-        soloButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].solo, juce::dontSendNotification);
-    }
 
-    if (focusedSlider != nullptr && !isHeld (dataEntryFader))
+    if (focusedSlider != nullptr && !window.isHeld (dataEntryFader))
         dataEntryFader.setValue (focusedSlider->valueToProportionOfLength (focusedSlider->getValue()) * 99.0,
                                  juce::dontSendNotification);
+    pauseButton.setButtonText (processor.paused ? "RESUME" : "PAUSE");
 }

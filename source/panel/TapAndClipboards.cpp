@@ -1,4 +1,6 @@
-#include "../editor/Editor.h"
+// Tap tempo, the sound clipboard and the pattern clipboard.
+
+#include "FrontPanel.h"
 
 #include <cstdio>
 
@@ -24,7 +26,7 @@ juce::String generalNumber (double value)
 }
 } // namespace
 
-void TessaroEditor::doTap()
+void FrontPanel::doTap()
 {
     const double now = tapClock();
     const double interval = now - lastTapTime;
@@ -39,8 +41,8 @@ void TessaroEditor::doTap()
         for (auto d : tapIntervals)
             sum += d;
         const double bpm = 60000.0 / (sum / tapIntervals.size());
-        tempoSlider.setValue (juce::jlimit (tap::slowestBpm, tap::fastestBpm, bpm),
-                              juce::sendNotificationSync);
+        window.tempo.setValue (juce::jlimit (tap::slowestBpm, tap::fastestBpm, bpm),
+                               juce::sendNotificationSync);
     }
     else
     {
@@ -48,38 +50,40 @@ void TessaroEditor::doTap()
     }
 
     lastTapTime = now;
-    statusLine.setText ("TAP : " + generalNumber (tempoSlider.getValue()) + " BPM",
-                        juce::dontSendNotification);
+    window.statusLine.setText ("TAP : " + generalNumber (window.tempo.getValue()) + " BPM",
+                               juce::dontSendNotification);
 }
 
-void TessaroEditor::copyPad()
+void FrontPanel::copyPad()
 {
-    soundClipboard = processor.copySound (selectedPad);
+    soundClipboard = processor.copySound (window.selectedPad());
     hasSoundClipboard = true;
-    statusLine.setText ("Sound copied: " + selectedPadLabel.getText() + " / Select a pad, then Paste",
-                        juce::dontSendNotification);
+    window.statusLine.setText ("Sound copied: " + window.selectedPadLabel.getText() +
+                                   " / Select a pad, then Paste",
+                               juce::dontSendNotification);
 }
 
-void TessaroEditor::pastePad()
+void FrontPanel::pastePad()
 {
     if (!hasSoundClipboard)
     {
-        statusLine.setText ("Copy a sound first.", juce::dontSendNotification);
+        window.statusLine.setText ("Copy a sound first.", juce::dontSendNotification);
         return;
     }
 
-    processor.history.edit ("paste sound", [this] { processor.pasteSound (selectedPad, soundClipboard); });
-    selectPad (selectedPad);
-    refresh();
-    tellOfUndoGivenUp (true);
+    processor.history.edit ("paste sound",
+                            [this] { processor.pasteSound (window.selectedPad(), soundClipboard); });
+    window.showPadAgain();
+    window.tellOfUndoGivenUp (true);
 }
 
-void TessaroEditor::clearTrack()
+void FrontPanel::clearTrack()
 {
-    processor.history.edit ("clear track", [this] { processor.history.writePattern (selectedPad, 0); });
+    processor.history.edit ("clear track",
+                            [this] { processor.history.writePattern (window.selectedPad(), 0); });
 }
 
-void TessaroEditor::copyOrPastePattern()
+void FrontPanel::copyOrPastePattern()
 {
     if (juce::ModifierKeys::currentModifiers.isShiftDown() && hasPatternClipboard)
     {
@@ -95,5 +99,5 @@ void TessaroEditor::copyOrPastePattern()
     for (size_t t = 0; t < patternClipboard.size(); ++t)
         patternClipboard[t] = processor.pattern[t].load();
     hasPatternClipboard = true;
-    statusLine.setText ("Pattern copied / Shift + EDIT 2 to paste", juce::dontSendNotification);
+    window.statusLine.setText ("Pattern copied / Shift + EDIT 2 to paste", juce::dontSendNotification);
 }

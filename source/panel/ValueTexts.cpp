@@ -1,3 +1,5 @@
+// The texts sliders show for their values and read back from what is typed.
+
 #include "ValueTexts.h"
 
 #include <cmath>

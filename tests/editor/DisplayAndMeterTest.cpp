@@ -32,7 +32,7 @@ protected:
     juce::Rectangle<int> stepNumber (int i) const
     {
         const float column = (float)(editor->getWidth() - 166) * 0.0625f;
-        return juce::Rectangle<float> (146.0f + (float)i * column, editor->panelHeight + 140.0f, column,
+        return juce::Rectangle<float> (146.0f + (float)i * column, parts().panelHeight + 140.0f, column,
                                        15.0f)
             .toNearestInt();
     }
@@ -43,29 +43,29 @@ TEST_F (DisplayAndMeter, TriggeredPadLightsForExactlyOneTick)
     processor->triggeredPads = 1u << 2;
     tick();
     for (int p = 0; p < 8; ++p)
-        EXPECT_EQ (editor->padButtons[(size_t)p].findColour (juce::TextButton::buttonColourId),
+        EXPECT_EQ (parts().padButtons[(size_t)p].findColour (juce::TextButton::buttonColourId),
                    p == 2 ? juce::Colour (0x99ff4422) : juce::Colours::transparentBlack)
             << p;
     tick();
-    EXPECT_EQ (editor->padButtons[2].findColour (juce::TextButton::buttonColourId),
+    EXPECT_EQ (parts().padButtons[2].findColour (juce::TextButton::buttonColourId),
                juce::Colours::transparentBlack);
 }
 
 TEST_F (DisplayAndMeter, DisplayShowsPadNameAndTypedInput)
 {
     editor->selectPad (1);
-    editor->entryBuffer = "12";
+    panelControls().entryBuffer = "12";
     tick();
-    EXPECT_EQ (editor->displayLabel.getText(), "02 Snare\nINPUT 12");
+    EXPECT_EQ (parts().displayLabel.getText(), "02 Snare\nINPUT 12");
 }
 
 TEST_F (DisplayAndMeter, DisplayShowsFocusedParameterWithOneDecimal)
 {
     processor->pads[0].pitch = 3.0f;
     editor->selectPad (0);
-    editor->focusParameter (editor->pitchSlider, "PITCH / st");
+    frontPanel().focusParameter (parts().pitchSlider, "PITCH / st");
     tick();
-    EXPECT_EQ (editor->displayLabel.getText(), "01 Kick\nPITCH /  3.0");
+    EXPECT_EQ (parts().displayLabel.getText(), "01 Kick\nPITCH /  3.0");
 }
 
 TEST_F (DisplayAndMeter, DisplayCutsLongNamesToElevenCharacters)
@@ -75,7 +75,7 @@ TEST_F (DisplayAndMeter, DisplayCutsLongNamesToElevenCharacters)
     processor->install (4, TessaroProcessor::makeSample ("Long sample name", std::move (audio), 44100.0));
     editor->selectPad (4);
     tick();
-    EXPECT_TRUE (editor->displayLabel.getText().startsWith ("05 Long sample\n"));
+    EXPECT_TRUE (parts().displayLabel.getText().startsWith ("05 Long sample\n"));
 }
 
 TEST_F (DisplayAndMeter, MeterJumpsToThePeakAndFallsByAFifthPerTick)
@@ -84,11 +84,11 @@ TEST_F (DisplayAndMeter, MeterJumpsToThePeakAndFallsByAFifthPerTick)
     for (float expected : { 1.0f, 0.8f, 0.64f, 0.512f })
     {
         tick();
-        EXPECT_FLOAT_EQ (editor->meterLevel, expected);
+        EXPECT_FLOAT_EQ (parts().meterLevel, expected);
     }
     processor->peakLevel = 0.9f;
     tick();
-    EXPECT_FLOAT_EQ (editor->meterLevel, 0.9f);
+    EXPECT_FLOAT_EQ (parts().meterLevel, 0.9f);
     EXPECT_EQ (processor->peakLevel.load(), 0.0f);
 }
 
@@ -111,7 +111,7 @@ class MeterPixels : public DisplayAndMeter, public testing::WithParamInterface<M
 TEST_P (MeterPixels, LitWidthAndColourFollowTheLevel)
 {
     const auto c = GetParam();
-    editor->meterLevel = c.level;
+    parts().meterLevel = c.level;
     const auto image = paintOnly();
     const int x = editor->getWidth() - 150;
     const int y = editor->getHeight() - 13;
@@ -146,7 +146,7 @@ TEST_F (DisplayAndMeter, CurrentStepNumberIsHighlightedOnlyWhilePlaying)
 TEST_F (DisplayAndMeter, SoundPageDrawsNoStepNumbers)
 {
     const auto before = paintOnly();
-    editor->soundPage = true;
+    panelControls().soundPage = true;
     const auto after = paintOnly();
     const auto area = stepNumber (0);
     int changed = 0;
@@ -163,7 +163,7 @@ TEST_F (DisplayAndMeter, SelectionFrameFollowsTheSelectedPad)
 {
     const auto framePixel = [this] (const juce::Image& image, int pad)
     {
-        const auto b = editor->padButtons[(size_t)pad].getBounds();
+        const auto b = parts().padButtons[(size_t)pad].getBounds();
         return image.getPixelAt (b.getCentreX(), b.getY() + 1);
     };
     const auto withFirst = paintOnly();
@@ -272,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P (
                         p.playing = true;
                         p.paused = true;
                     } },
-        TickChange{ "value typed", [] (TessaroEditor& e, TessaroProcessor&) { e.pressKeypad (4); } },
+        TickChange{ "value typed",
+                    [] (TessaroEditor& e, TessaroProcessor&) { frontPanelOf (e).pressKeypad (4); } },
         TickChange{ "other pad selected", [] (TessaroEditor& e, TessaroProcessor&) { e.selectPad (5); } }));
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/Editor.h"
 #include "support/DesktopApplication.h"
+#include "support/EditorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,22 @@ protected:
     }
 
     std::unique_ptr<TessaroProcessor> processor;
+    // The window's own controls, its front panel and the panel's controls, through the test access.
+    EditorParts& parts() const
+    {
+        return partsOf (*editor);
+    }
+
+    FrontPanel& frontPanel() const
+    {
+        return frontPanelOf (*editor);
+    }
+
+    PanelControls& panelControls() const
+    {
+        return panelOf (*editor);
+    }
+
     std::unique_ptr<TessaroEditor> editor;
     NoteLog log;
 };

@@ -27,25 +27,25 @@ TEST_P (EditorLayout, PicturePanelAndRowsBeneathIt)
 {
     const auto c = GetParam();
     resize (c.width, c.height);
-    EXPECT_FLOAT_EQ (editor->panelHeight, c.panelHeight);
+    EXPECT_FLOAT_EQ (parts().panelHeight, c.panelHeight);
     const int y0 = (int)c.panelHeight;
 
-    EXPECT_EQ (editor->padButtons[0].getBounds(), c.firstPad);
-    EXPECT_EQ (editor->selectedPadLabel.getBounds(), Rectangle<int> (10, y0 - 9, 145, 23));
-    EXPECT_EQ (editor->openButton.getBounds(), Rectangle<int> (c.width - 80, y0 - 9, 70, 25));
+    EXPECT_EQ (parts().padButtons[0].getBounds(), c.firstPad);
+    EXPECT_EQ (parts().selectedPadLabel.getBounds(), Rectangle<int> (10, y0 - 9, 145, 23));
+    EXPECT_EQ (parts().openButton.getBounds(), Rectangle<int> (c.width - 80, y0 - 9, 70, 25));
 
     const int columnPitch = (c.width - 140) / 6;
-    EXPECT_EQ (editor->pitchCaption.getBounds(), Rectangle<int> (10, y0 + 19, columnPitch - 8, 15));
-    EXPECT_EQ (editor->masterSlider.getBounds(),
+    EXPECT_EQ (parts().pitchCaption.getBounds(), Rectangle<int> (10, y0 + 19, columnPitch - 8, 15));
+    EXPECT_EQ (parts().masterSlider.getBounds(),
                Rectangle<int> (10 + 5 * columnPitch, y0 + 32, columnPitch - 8, 33));
-    EXPECT_EQ (editor->syncToggle.getBounds(), Rectangle<int> (c.width - 126, y0 + 29, 120, 28));
+    EXPECT_EQ (parts().syncToggle.getBounds(), Rectangle<int> (c.width - 126, y0 + 29, 120, 28));
 
     for (int t : { 0, 7 })
     {
-        const auto& first = editor->stepButtons[(size_t)(t * 16)];
+        const auto& first = parts().stepButtons[(size_t)(t * 16)];
         EXPECT_EQ (first.getBounds(),
                    Rectangle<int> (146, y0 + 156 + t * c.rowPitch, c.stepWidth, c.rowPitch - 3));
-        EXPECT_EQ (editor->trackButtons[(size_t)t].getBounds(),
+        EXPECT_EQ (parts().trackButtons[(size_t)t].getBounds(),
                    Rectangle<int> (8, y0 + 156 + t * c.rowPitch, 88, c.rowPitch - 2));
     }
 }
@@ -60,15 +60,15 @@ TEST_F (EditorLayout, InitialWindowMatchesTheFiguresOfThePicture)
 {
     ASSERT_EQ (editor->getWidth(), 1000);
     ASSERT_EQ (editor->getHeight(), 800);
-    EXPECT_EQ (editor->padButtons[7].getBounds(), Rectangle<int> (555, 369, 50, 41));
-    EXPECT_EQ (editor->playHotSpot.getBounds(), Rectangle<int> (828, 370, 29, 29));
-    EXPECT_EQ (editor->stopHotSpot.getBounds(), Rectangle<int> (906, 370, 29, 29));
-    EXPECT_EQ (editor->recordHotSpot.getBounds(), Rectangle<int> (748, 370, 30, 29));
-    EXPECT_EQ (editor->displayLabel.getBounds(), Rectangle<int> (729, 82, 101, 24));
-    EXPECT_EQ (editor->pitchSlider.getY(), 482);
-    EXPECT_EQ (editor->levelSlider.getX() - editor->pitchSlider.getX(), 143);
+    EXPECT_EQ (parts().padButtons[7].getBounds(), Rectangle<int> (555, 369, 50, 41));
+    EXPECT_EQ (parts().playHotSpot.getBounds(), Rectangle<int> (828, 370, 29, 29));
+    EXPECT_EQ (parts().stopHotSpot.getBounds(), Rectangle<int> (906, 370, 29, 29));
+    EXPECT_EQ (parts().recordHotSpot.getBounds(), Rectangle<int> (748, 370, 30, 29));
+    EXPECT_EQ (parts().displayLabel.getBounds(), Rectangle<int> (729, 82, 101, 24));
+    EXPECT_EQ (parts().pitchSlider.getY(), 482);
+    EXPECT_EQ (parts().levelSlider.getX() - parts().pitchSlider.getX(), 143);
     // Step columns are 52.125 pixels wide: the last button starts at 146 + 15 * 52.125.
-    EXPECT_EQ (editor->stepButtons[15].getBounds(), Rectangle<int> (927, 606, 49, 14));
+    EXPECT_EQ (parts().stepButtons[15].getBounds(), Rectangle<int> (927, 606, 49, 14));
 }
 
 TEST_F (EditorLayout, LimitsAndPictureStayWithinAllowedSizes)

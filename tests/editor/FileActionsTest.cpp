@@ -45,12 +45,12 @@ protected:
 
     juce::String status() const
     {
-        return editor->statusLine.getText();
+        return parts().statusLine.getText();
     }
 
     void setStatus (const juce::String& text)
     {
-        editor->statusLine.setText (text, juce::dontSendNotification);
+        parts().statusLine.setText (text, juce::dontSendNotification);
     }
 
     fixtures::TempFolder folder;
@@ -90,7 +90,7 @@ TEST_P (Import, FillsConsecutivePadsWithoutWrapping)
         EXPECT_EQ (sampleName (p), loaded ? "s" + juce::String (p - c.startPad) : before[(size_t)p])
             << "pad " << p;
     }
-    EXPECT_EQ (editor->selectedPad, c.startPad);
+    EXPECT_EQ (parts().selectedPad, c.startPad);
     EXPECT_EQ (status(), c.imported > 0 ? juce::String (c.imported) + importedText : "earlier");
 }
 
@@ -111,14 +111,14 @@ TEST_F (FileActions, ImportStopsAtTheFirstFailingFileAndKeepsWhatItLoaded)
     EXPECT_EQ (sampleName (2), "first");
     EXPECT_EQ (processor->padSample (3), padThree) << "neither the failing nor the next file is loaded";
     EXPECT_EQ (status(), "Maximum: 120 seconds and 30 MB per sample.");
-    EXPECT_EQ (editor->selectedPad, 5);
+    EXPECT_EQ (parts().selectedPad, 5);
 }
 
 TEST_F (FileActions, ImportedSamplesShowOnThePadsAtOnce)
 {
     editor->importFiles ({ sampleFile ("kick") }, 4);
-    EXPECT_EQ (editor->padButtons[4].getButtonText(), "kick");
-    EXPECT_EQ (editor->selectedPadLabel.getText(), "5  /  kick");
+    EXPECT_EQ (parts().padButtons[4].getButtonText(), "kick");
+    EXPECT_EQ (parts().selectedPadLabel.getText(), "5  /  kick");
 }
 
 //==================================================================================================
@@ -144,14 +144,14 @@ TEST_P (Drop, StartsAtThePadUnderThePointOrAtTheSelectedPad)
 {
     const auto& c = GetParam();
     editor->selectPad (6);
-    const auto at = c.point (editor->padButtons[3].getBounds());
+    const auto at = c.point (parts().padButtons[3].getBounds());
     ASSERT_TRUE (editor->isInterestedInFileDrag (sampleFiles (2)));
 
     editor->filesDropped (sampleFiles (2), at.x, at.y);
 
     EXPECT_EQ (sampleName (c.startPad), "s0");
     EXPECT_EQ (sampleName (c.startPad + 1), "s1");
-    EXPECT_EQ (editor->selectedPad, c.startPad);
+    EXPECT_EQ (parts().selectedPad, c.startPad);
     EXPECT_EQ (status(), "2" + importedText);
 }
 
@@ -200,8 +200,8 @@ TEST_F (FileActions, OpenRestoresTheProjectAndShowsIt)
 
     EXPECT_EQ (status(), "Project loaded.");
     EXPECT_EQ (processor->pads[2].pitch.load(), 7.0f);
-    EXPECT_EQ (editor->pitchSlider.getValue(), 7.0);
-    EXPECT_EQ (editor->selectedPad, 2);
+    EXPECT_EQ (parts().pitchSlider.getValue(), 7.0);
+    EXPECT_EQ (parts().selectedPad, 2);
 }
 
 TEST_F (FileActions, FailedOpenChangesNothingButStillRefreshesTheWindow)
@@ -218,9 +218,9 @@ TEST_F (FileActions, FailedOpenChangesNothingButStillRefreshesTheWindow)
     EXPECT_EQ (status(), "Invalid project.");
     EXPECT_EQ (processor->padSample (1), sample);
     EXPECT_EQ (processor->pads[1].pitch.load(), 4.0f);
-    EXPECT_EQ (editor->pitchSlider.getValue(), 4.0);
-    EXPECT_FALSE (editor->stepButtons[0].getToggleState());
-    EXPECT_EQ (editor->selectedPad, 1);
+    EXPECT_EQ (parts().pitchSlider.getValue(), 4.0);
+    EXPECT_FALSE (parts().stepButtons[0].getToggleState());
+    EXPECT_EQ (parts().selectedPad, 1);
 }
 
 TEST_F (FileActions, KitLoadSelectsTheFirstPadAndConfirms)
@@ -237,9 +237,9 @@ TEST_F (FileActions, KitLoadSelectsTheFirstPadAndConfirms)
     editor->loadKitFrom (kit);
 
     EXPECT_EQ (status(), "Local kit loaded / External files / Original resolution");
-    EXPECT_EQ (editor->selectedPad, 0);
+    EXPECT_EQ (parts().selectedPad, 0);
     EXPECT_EQ (sampleName (7), "k7");
-    EXPECT_EQ (editor->padButtons[7].getButtonText(), "k7");
+    EXPECT_EQ (parts().padButtons[7].getButtonText(), "k7");
 }
 
 TEST_F (FileActions, FailedKitLoadShowsWhyAndKeepsTheSelection)
@@ -247,7 +247,7 @@ TEST_F (FileActions, FailedKitLoadShowsWhyAndKeepsTheSelection)
     editor->selectPad (4);
     editor->loadKitFrom (folder.file ("absent.tsrokit"));
     EXPECT_EQ (status(), "Local kit not found or too large.");
-    EXPECT_EQ (editor->selectedPad, 4);
+    EXPECT_EQ (parts().selectedPad, 4);
 }
 
 //==================================================================================================
@@ -346,23 +346,24 @@ TEST_P (DialogKinds, OpenWithTheirTitleModeAndFiles)
 
 INSTANTIATE_TEST_SUITE_P (
     AllFour, DialogKinds,
-    testing::Values (DialogCase{ "ImportButton", [] (TessaroEditor& e) { e.importButton.triggerClick(); },
-                                 "Import samples starting at the selected pad", false,
-                                 "a.wav b.aif c.aiff d.flac", "e.tsro" },
-                     DialogCase{ "SampleHotSpot", [] (TessaroEditor& e) { e.runHotSpot (0); },
-                                 "Import samples starting at the selected pad", false, "a.wav", "e.ogg" },
-                     DialogCase{ "KitButton", [] (TessaroEditor& e) { e.localKitButton.triggerClick(); },
-                                 "Load a local kit (external samples)", false, "a.tsrokit", "a.tsro" },
-                     DialogCase{ "SaveButton", [] (TessaroEditor& e) { e.saveButton.triggerClick(); },
-                                 "Save project with samples", true, "a.tsro", "a.wav" },
-                     DialogCase{ "SongHotSpot", [] (TessaroEditor& e) { e.runHotSpot (12); },
-                                 "Save project with samples", true, "a.tsro", "a.wav" },
-                     DialogCase{ "DiskHotSpot", [] (TessaroEditor& e) { e.runHotSpot (19); },
-                                 "Open a Tessaro project", false, "a.tsro", "a.wav" },
-                     DialogCase{ "KitsHotSpot", [] (TessaroEditor& e) { e.runHotSpot (20); },
-                                 "Load a local kit (external samples)", false, "a.tsrokit", "a.wav" },
-                     DialogCase{ "OpenButton", [] (TessaroEditor& e) { e.openButton.triggerClick(); },
-                                 "Open a Tessaro project", false, "a.tsro", "a.tsrokit" }),
+    testing::Values (
+        DialogCase{ "ImportButton", [] (TessaroEditor& e) { partsOf (e).importButton.triggerClick(); },
+                    "Import samples starting at the selected pad", false, "a.wav b.aif c.aiff d.flac",
+                    "e.tsro" },
+        DialogCase{ "SampleHotSpot", [] (TessaroEditor& e) { frontPanelOf (e).runHotSpot (0); },
+                    "Import samples starting at the selected pad", false, "a.wav", "e.ogg" },
+        DialogCase{ "KitButton", [] (TessaroEditor& e) { partsOf (e).localKitButton.triggerClick(); },
+                    "Load a local kit (external samples)", false, "a.tsrokit", "a.tsro" },
+        DialogCase{ "SaveButton", [] (TessaroEditor& e) { partsOf (e).saveButton.triggerClick(); },
+                    "Save project with samples", true, "a.tsro", "a.wav" },
+        DialogCase{ "SongHotSpot", [] (TessaroEditor& e) { frontPanelOf (e).runHotSpot (12); },
+                    "Save project with samples", true, "a.tsro", "a.wav" },
+        DialogCase{ "DiskHotSpot", [] (TessaroEditor& e) { frontPanelOf (e).runHotSpot (19); },
+                    "Open a Tessaro project", false, "a.tsro", "a.wav" },
+        DialogCase{ "KitsHotSpot", [] (TessaroEditor& e) { frontPanelOf (e).runHotSpot (20); },
+                    "Load a local kit (external samples)", false, "a.tsrokit", "a.wav" },
+        DialogCase{ "OpenButton", [] (TessaroEditor& e) { partsOf (e).openButton.triggerClick(); },
+                    "Open a Tessaro project", false, "a.tsro", "a.tsrokit" }),
     [] (const testing::TestParamInfo<DialogCase>& dialogCase) { return dialogCase.param.name; });
 
 TEST_F (Dialogs, CancelledImportSelectsItsStartPadAndLeavesTheStatus)
@@ -376,8 +377,8 @@ TEST_F (Dialogs, CancelledImportSelectsItsStartPadAndLeavesTheStatus)
 
     close (false);
 
-    EXPECT_EQ (editor->selectedPad, 3);
-    EXPECT_FALSE (editor->stepButtons[0].getToggleState()) << "the window was refreshed";
+    EXPECT_EQ (parts().selectedPad, 3);
+    EXPECT_FALSE (parts().stepButtons[0].getToggleState()) << "the window was refreshed";
     EXPECT_EQ (status(), "earlier");
     EXPECT_EQ (processor->padSample (3), padThree);
 }
@@ -407,7 +408,7 @@ TEST_F (Dialogs, CancelledSaveOpenOrKitDoesNothing)
         (editor.get()->*open)();
         close (false);
         EXPECT_EQ (status(), "earlier");
-        EXPECT_EQ (editor->selectedPad, 4);
+        EXPECT_EQ (parts().selectedPad, 4);
     }
 }
 
@@ -419,12 +420,12 @@ TEST_F (Dialogs, ASecondDialogReplacesTheFirstWithoutRunningItsCallback)
 
     editor->chooseLocalKit();
     editortest::runMessageLoop();
-    EXPECT_EQ (editor->selectedPad, 5) << "the import dialog's callback would select pad 3";
+    EXPECT_EQ (parts().selectedPad, 5) << "the import dialog's callback would select pad 3";
     ASSERT_NE (openDialog(), nullptr);
     EXPECT_EQ (openDialog()->getName(), "Load a local kit (external samples)");
 
     close (false);
-    EXPECT_EQ (editor->selectedPad, 5);
+    EXPECT_EQ (parts().selectedPad, 5);
 }
 
 TEST_F (Dialogs, ClosingTheWindowTakesTheDialogWithIt)

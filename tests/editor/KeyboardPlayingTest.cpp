@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        editor->isKeyDown = [this] (int keyCode) { return held.count (keyCode) > 0; };
+        parts().isKeyDown = [this] (int keyCode) { return held.count (keyCode) > 0; };
     }
 
     bool press (char letter)
@@ -57,7 +57,7 @@ TEST_F (KeyboardPlaying, HeldKeysPlayTheirPadsUntilReleased)
 
     EXPECT_EQ (log.notes,
                (std::vector<Note>{ { true, 1, 36, 1.0f }, { true, 1, 37, 1.0f }, { false, 1, 36, 0.0f } }));
-    EXPECT_EQ (editor->selectedPad, 1) << "releasing a key selects nothing";
+    EXPECT_EQ (parts().selectedPad, 1) << "releasing a key selects nothing";
 }
 
 class PadKey : public KeyboardPlaying, public testing::WithParamInterface<int>
@@ -70,7 +70,7 @@ TEST_P (PadKey, LetterPlaysNoteBasePlusItsPlace)
     press ("ASDFGHJK"[pad]);
     ASSERT_EQ (log.notes.size(), 1u);
     EXPECT_EQ (log.notes[0], (Note{ true, 1, 36 + pad, 1.0f }));
-    EXPECT_EQ (editor->selectedPad, pad);
+    EXPECT_EQ (parts().selectedPad, pad);
 }
 
 INSTANTIATE_TEST_SUITE_P (Pads, PadKey, testing::Range (0, 8));
@@ -140,14 +140,14 @@ TEST_F (KeyboardPlaying, AHeldPadReleasedAfterTheFirstNoteMovesEndsItsOwnNote)
 
 TEST_F (KeyboardPlaying, DigitsAndReturnApplyTheTypedValueAfterTheirClicks)
 {
-    ASSERT_EQ (editor->focusedSlider, &editor->pitchSlider);
+    ASSERT_EQ (panelControls().focusedSlider, &parts().pitchSlider);
     EXPECT_TRUE (editor->keyPressed (character ('1')));
     EXPECT_TRUE (editor->keyPressed (character ('2')));
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_EQ (editor->pitchSlider.getValue(), 0.0) << "the clicks have not arrived yet";
+    EXPECT_EQ (parts().pitchSlider.getValue(), 0.0) << "the clicks have not arrived yet";
 
     editortest::runMessageLoop();
-    EXPECT_EQ (editor->pitchSlider.getValue(), 12.0);
+    EXPECT_EQ (parts().pitchSlider.getValue(), 12.0);
     EXPECT_EQ (processor->pads[0].pitch.load(), 12.0f);
 }
 
@@ -155,7 +155,7 @@ TEST_F (KeyboardPlaying, NumericKeypadDigitsAndModifiedDigitsType)
 {
     EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::numberPad7, juce::ModifierKeys(), '7')));
     EXPECT_TRUE (type (juce::KeyPress ('3', juce::ModifierKeys::ctrlModifier, '3')));
-    EXPECT_EQ (editor->entryBuffer, "73");
+    EXPECT_EQ (panelControls().entryBuffer, "73");
 }
 
 struct ArrowCase
@@ -179,8 +179,8 @@ TEST_P (ArrowKey, PressesItsKeypadKey)
 {
     const auto& c = GetParam();
     EXPECT_TRUE (type (juce::KeyPress (c.keyCode)));
-    EXPECT_EQ (editor->pitchSlider.getValue(), c.pitch);
-    EXPECT_EQ (editor->parameterDisplay.getText(), c.focusName);
+    EXPECT_EQ (parts().pitchSlider.getValue(), c.pitch);
+    EXPECT_EQ (panelControls().parameterDisplay.getText(), c.focusName);
 }
 
 TEST_P (ArrowKey, DoesNothingWithAModifier)
@@ -189,8 +189,8 @@ TEST_P (ArrowKey, DoesNothingWithAModifier)
     for (auto modifier : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier,
                            juce::ModifierKeys::altModifier })
         EXPECT_FALSE (type (juce::KeyPress (c.keyCode, modifier, 0)));
-    EXPECT_EQ (editor->pitchSlider.getValue(), 0.0);
-    EXPECT_EQ (editor->parameterDisplay.getText(), "PITCH / st");
+    EXPECT_EQ (parts().pitchSlider.getValue(), 0.0);
+    EXPECT_EQ (panelControls().parameterDisplay.getText(), "PITCH / st");
 }
 
 INSTANTIATE_TEST_SUITE_P (Arrows, ArrowKey,
@@ -204,17 +204,17 @@ TEST_F (KeyboardPlaying, BackspaceDropsTheTypedDigits)
 {
     type (character ('4'));
     EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::backspaceKey)));
-    EXPECT_TRUE (editor->entryBuffer.isEmpty());
+    EXPECT_TRUE (panelControls().entryBuffer.isEmpty());
 
     type (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_EQ (editor->pitchSlider.getValue(), 0.0);
+    EXPECT_EQ (parts().pitchSlider.getValue(), 0.0);
 }
 
 TEST_F (KeyboardPlaying, BackspaceWithNothingTypedIsStillConsumed)
 {
-    const auto statusBefore = editor->statusLine.getText();
+    const auto statusBefore = parts().statusLine.getText();
     EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::backspaceKey)));
-    EXPECT_EQ (editor->statusLine.getText(), statusBefore);
+    EXPECT_EQ (parts().statusLine.getText(), statusBefore);
 }
 
 TEST_F (KeyboardPlaying, UnusedKeysPassOn)

@@ -46,7 +46,7 @@ protected:
                                  (int)std::lround (32.0f - 0.6f * r * std::cos (angle)));
     }
 
-    TessaroEditor::DialLook look;
+    DialLook look;
     juce::Slider dial;
 };
 
@@ -146,7 +146,7 @@ protected:
         return rows > 0 ? sum / (float)rows : -1.0f;
     }
 
-    TessaroEditor::FaderLook look;
+    FaderLook look;
     juce::Slider fader;
 };
 

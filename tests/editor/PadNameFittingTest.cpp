@@ -112,10 +112,10 @@ protected:
     // What pad button `pad` draws: its name fitted to its box in the row's font.
     padname::Fitted drawn (size_t pad) const
     {
-        const auto& button = editor->padButtons[pad];
+        const auto& button = parts().padButtons[pad];
         const auto box = button.getLocalBounds().toFloat().reduced (padname::margin);
         return padname::fit (button.getButtonText(), box.getWidth(), box.getHeight(),
-                             editor->padLook.fontHeight);
+                             parts().padLook.fontHeight);
     }
 
     void name (int pad, const juce::String& sampleName)
@@ -137,21 +137,21 @@ TEST_F (PadNamesInTheWindow, NamesWithoutSpacesFitAndALongOneShrinksOnlyItself)
     for (size_t p = 0; p < 3; ++p)
     {
         const auto fitted = drawn (p);
-        EXPECT_FALSE (fitted.shortened) << editor->padButtons[p].getButtonText();
-        EXPECT_EQ (fitted.lines.size(), 2) << editor->padButtons[p].getButtonText();
+        EXPECT_FALSE (fitted.shortened) << parts().padButtons[p].getButtonText();
+        EXPECT_EQ (fitted.lines.size(), 2) << parts().padButtons[p].getButtonText();
     }
-    const float rowFont = editor->padLook.fontHeight;
+    const float rowFont = parts().padLook.fontHeight;
     EXPECT_GE (rowFont, padname::readableFont);
 
     name (3, "WWWWWWWWWWWWWW");
     tick();
     EXPECT_TRUE (drawn (3).shortened);
-    EXPECT_EQ (editor->padLook.fontHeight, rowFont);
+    EXPECT_EQ (parts().padLook.fontHeight, rowFont);
     for (size_t p : { 0u, 1u, 2u, 4u, 5u, 6u, 7u })
     {
         const auto fitted = drawn (p);
-        EXPECT_FALSE (fitted.shortened) << editor->padButtons[p].getButtonText();
-        EXPECT_EQ (fitted.fontHeight, rowFont) << editor->padButtons[p].getButtonText();
+        EXPECT_FALSE (fitted.shortened) << parts().padButtons[p].getButtonText();
+        EXPECT_EQ (fitted.fontHeight, rowFont) << parts().padButtons[p].getButtonText();
     }
 }
 
@@ -162,13 +162,13 @@ TEST_F (PadNamesInTheWindow, DemoKitNamesFitWholeAtEverySize)
     {
         resize (width, height);
         tick();
-        for (const auto& pad : editor->padButtons)
+        for (const auto& pad : parts().padButtons)
         {
             const auto box = pad.getLocalBounds().toFloat().reduced (padname::margin);
             const auto fitted = padname::fit (pad.getButtonText(), box.getWidth(), box.getHeight(),
-                                              editor->padLook.fontHeight);
+                                              parts().padLook.fontHeight);
             EXPECT_FALSE (fitted.shortened) << pad.getButtonText();
-            EXPECT_EQ (fitted.fontHeight, editor->padLook.fontHeight) << pad.getButtonText();
+            EXPECT_EQ (fitted.fontHeight, parts().padLook.fontHeight) << pad.getButtonText();
             EXPECT_EQ (fitted.lines.joinIntoString (" "), pad.getButtonText());
         }
     }

@@ -11,14 +11,14 @@ class PanelPicture : public editortest::EditorTest
 TEST_F (PanelPicture, IsEmbeddedAndSharedThroughTheImageCache)
 {
     ASSERT_TRUE (facade::isEmbedded());
-    ASSERT_TRUE (editor->facadeImage.isValid());
-    EXPECT_EQ (editor->facadeImage.getWidth(), 1754);
-    EXPECT_EQ (editor->facadeImage.getHeight(), 897);
+    ASSERT_TRUE (parts().facadeImage.isValid());
+    EXPECT_EQ (parts().facadeImage.getWidth(), 1754);
+    EXPECT_EQ (parts().facadeImage.getHeight(), 897);
 
     TessaroProcessor second;
     TessaroEditor other (second);
-    EXPECT_EQ (other.facadeImage, editor->facadeImage); // one decoded copy
-    EXPECT_EQ (editor->faderLook.panelPicture, editor->facadeImage);
+    EXPECT_EQ (partsOf (other).facadeImage, parts().facadeImage); // one decoded copy
+    EXPECT_EQ (panelControls().faderLook.panelPicture, parts().facadeImage);
 }
 
 // The window keeps the picture scaled to its size, at the physical pixel size it is drawn to (on
@@ -45,15 +45,15 @@ TEST_F (PanelPicture, CachedPictureMatchesADirectStretchAtEverySizeAndScale)
                 juce::Graphics g (direct);
                 g.addTransform (juce::AffineTransform::scale (scale));
                 g.fillAll (juce::Colour (0xff171b17));
-                g.drawImage (editor->facadeImage,
-                             juce::Rectangle<float> (0.0f, 0.0f, (float)width, editor->panelHeight),
+                g.drawImage (parts().facadeImage,
+                             juce::Rectangle<float> (0.0f, 0.0f, (float)width, parts().panelHeight),
                              juce::RectanglePlacement::stretchToFit, false);
             }
             const auto frame =
-                (editor->padButtons[(size_t)editor->selectedPad].getBounds().expanded (1).toFloat() * scale)
+                (parts().padButtons[(size_t)parts().selectedPad].getBounds().expanded (1).toFloat() * scale)
                     .getSmallestIntegerContainer();
             int differing = 0;
-            for (int y = 0; y < (int)(editor->panelHeight * scale); y += 3)
+            for (int y = 0; y < (int)(parts().panelHeight * scale); y += 3)
                 for (int x = 0; x < painted.getWidth(); x += 3)
                     if (!frame.contains (x, y))
                     {

@@ -41,7 +41,7 @@ protected:
 
     juce::String status() const
     {
-        return editor->statusLine.getText();
+        return parts().statusLine.getText();
     }
 
     void press (const juce::KeyPress& key)
@@ -104,6 +104,21 @@ struct Context
     TessaroEditor& editor;
     TessaroProcessor& processor;
     const fixtures::TempFolder& folder;
+
+    EditorParts& parts()
+    {
+        return partsOf (editor);
+    }
+
+    FrontPanel& frontPanel()
+    {
+        return frontPanelOf (editor);
+    }
+
+    PanelControls& panel()
+    {
+        return panelOf (editor);
+    }
 };
 
 struct KindOfStep
@@ -122,68 +137,69 @@ void PrintTo (const KindOfStep& kind, std::ostream* out)
 void nothing (Context&) {}
 
 const KindOfStep kindsOfStep[] = {
-    { "StepToggle", "step edit", nothing, [] (Context& c) { click (c.editor.stepButtons[1 * 16 + 3]); } },
+    { "StepToggle", "step edit", nothing, [] (Context& c) { click (c.parts().stepButtons[1 * 16 + 3]); } },
     { "ClearTrack", "clear track", [] (Context& c) { c.editor.selectPad (2); },
-      [] (Context& c) { c.editor.runHotSpot (13); } },
-    { "ClearPattern", "clear pattern", nothing, [] (Context& c) { click (c.editor.clearButton); } },
-    { "DemoPattern", "demo pattern", nothing, [] (Context& c) { click (c.editor.demoButton); } },
+      [] (Context& c) { c.frontPanel().runHotSpot (13); } },
+    { "ClearPattern", "clear pattern", nothing, [] (Context& c) { click (c.parts().clearButton); } },
+    { "DemoPattern", "demo pattern", nothing, [] (Context& c) { click (c.parts().demoButton); } },
     { "PastePattern", "paste pattern",
       [] (Context& c)
       {
-          c.editor.runHotSpot (14);
+          c.frontPanel().runHotSpot (14);
           for (auto& word : c.processor.pattern)
               word = 0xf0f0;
       },
       [] (Context& c)
       {
           const editortest::ShiftHeld shift;
-          c.editor.runHotSpot (14);
+          c.frontPanel().runHotSpot (14);
       } },
     { "PasteSound", "paste sound",
       [] (Context& c)
       {
           c.editor.selectPad (1);
-          click (c.editor.copySoundButton);
+          click (c.panel().copySoundButton);
           c.editor.selectPad (4);
       },
-      [] (Context& c) { click (c.editor.pasteSoundButton); } },
+      [] (Context& c) { click (c.panel().pasteSoundButton); } },
     { "ResetSound", "reset sound", [] (Context& c) { c.editor.selectPad (2); },
-      [] (Context& c) { click (c.editor.resetSoundButton); } },
+      [] (Context& c) { click (c.panel().resetSoundButton); } },
     { "SliderDrag", "pitch", nothing,
       [] (Context& c) {
-          drag (c.editor.pitchSlider, { 3, 9, -4 });
+          drag (c.parts().pitchSlider, { 3, 9, -4 });
       } },
     { "SoundPageSliderDrag", "attack", [] (Context& c) { c.editor.selectPad (3); },
       [] (Context& c) {
-          drag (c.editor.parameterSliders[parameters::attack], { 40, 400, 900 });
+          drag (c.panel().parameterSliders[parameters::attack], { 40, 400, 900 });
       } },
     { "DialDrag", "pan", nothing,
       [] (Context& c) {
-          drag (c.editor.panDial, { 0.2, 0.5, -0.3 });
+          drag (c.panel().panDial, { 0.2, 0.5, -0.3 });
       } },
     { "FaderDrag", "release",
       [] (Context& c)
-      { c.editor.focusParameter (c.editor.parameterSliders[parameters::release], "RELEASE / ms"); },
+      { c.frontPanel().focusParameter (c.panel().parameterSliders[parameters::release], "RELEASE / ms"); },
       [] (Context& c) {
-          drag (c.editor.dataEntryFader, { 10, 30, 80 });
+          drag (c.panel().dataEntryFader, { 10, 30, 80 });
       } },
     { "KeypadEnter", "pad volume",
-      [] (Context& c) { c.editor.focusParameter (c.editor.levelSlider, "LEVEL"); },
+      [] (Context& c) { c.frontPanel().focusParameter (c.parts().levelSlider, "LEVEL"); },
       [] (Context& c)
       {
-          c.editor.pressKeypad (1);
-          c.editor.pressKeypad (panelGeometry::enterKey);
+          c.frontPanel().pressKeypad (1);
+          c.frontPanel().pressKeypad (panelGeometry::enterKey);
       } },
-    { "KeypadIncrease", "pitch", nothing, [] (Context& c) { c.editor.pressKeypad (panelGeometry::incKey); } },
+    { "KeypadIncrease", "pitch", nothing,
+      [] (Context& c) { c.frontPanel().pressKeypad (panelGeometry::incKey); } },
     { "KeypadDecrease", "sustain",
       [] (Context& c)
-      { c.editor.focusParameter (c.editor.parameterSliders[parameters::sustain], "SUSTAIN"); },
-      [] (Context& c) { c.editor.pressKeypad (panelGeometry::decKey); } },
-    { "Toggle", "filter", nothing, [] (Context& c) { click (c.editor.filterToggle); } },
+      { c.frontPanel().focusParameter (c.panel().parameterSliders[parameters::sustain], "SUSTAIN"); },
+      [] (Context& c) { c.frontPanel().pressKeypad (panelGeometry::decKey); } },
+    { "Toggle", "filter", nothing, [] (Context& c) { click (c.panel().filterToggle); } },
     { "RateChoice", "rate", nothing,
-      [] (Context& c) { c.editor.rateBox.setSelectedId (1, juce::sendNotificationSync); } },
+      [] (Context& c) { c.parts().rateBox.setSelectedId (1, juce::sendNotificationSync); } },
     { "ChokeGroupChoice", "choke group", [] (Context& c) { c.editor.selectPad (4); },
-      [] (Context& c) { c.editor.chokeGroupBox.setSelectedId (8, juce::sendNotificationSync); } },
+      [] (Context& c) { c.panel().chokeGroupBox.setSelectedId (8, juce::sendNotificationSync); } },
     { "Import", "import samples", nothing,
       [] (Context& c) {
           c.editor.importFiles ({ sampleFile (c.folder, "a"), sampleFile (c.folder, "b") }, 3);
@@ -191,7 +207,7 @@ const KindOfStep kindsOfStep[] = {
     { "Drop", "import samples", nothing,
       [] (Context& c)
       {
-          const auto centre = c.editor.padButtons[5].getBounds().getCentre();
+          const auto centre = c.parts().padButtons[5].getBounds().getCentre();
           c.editor.filesDropped ({ sampleFile (c.folder, "dropped") }, centre.x, centre.y);
       } },
     { "KitLoad", "load kit", nothing, [] (Context& c) { c.editor.loadKitFrom (kitFile (c.folder)); } },
@@ -240,7 +256,7 @@ TEST_F (UndoAndRedo, WithNothingToUndoOrRedoTheStatusLineSaysSoAndNothingChanges
 
 TEST_F (UndoAndRedo, ShiftZAndYBothRedo)
 {
-    click (editor->clearButton);
+    click (parts().clearButton);
     const auto cleared = instrumentOf (*processor);
     for (const auto& redo : { redoKey, shiftRedoKey })
     {
@@ -254,22 +270,22 @@ TEST_F (UndoAndRedo, TheWindowShowsWhatUndoBroughtBack)
 {
     const auto track0 = processor->pattern[0].load();
     ASSERT_NE (track0, 0);
-    click (editor->clearButton);
+    click (parts().clearButton);
     press (undoKey);
     for (int s = 0; s < TessaroProcessor::numSteps; ++s)
-        EXPECT_EQ (editor->stepButtons[(size_t)s].getToggleState(), ((track0 >> s) & 1u) != 0)
+        EXPECT_EQ (parts().stepButtons[(size_t)s].getToggleState(), ((track0 >> s) & 1u) != 0)
             << "step " << s;
 
     processor->pads[0].pitch = 5.0f;
     editor->selectPad (0);
-    drag (editor->pitchSlider, { 11 });
+    drag (parts().pitchSlider, { 11 });
     press (undoKey);
-    EXPECT_EQ (editor->pitchSlider.getValue(), 5.0);
+    EXPECT_EQ (parts().pitchSlider.getValue(), 5.0);
 }
 
 TEST_F (UndoAndRedo, OtherKeysWithCtrlAreNotHistoryKeys)
 {
-    click (editor->clearButton);
+    click (parts().clearButton);
     const auto cleared = instrumentOf (*processor);
     for (const auto& key :
          { juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0),
@@ -285,7 +301,7 @@ TEST_F (UndoAndRedo, FailedLoadsAndUnchangedValuesMakeNoStep)
     editor->loadKitFrom (folder.file ("absent.tsrokit"));
     editor->openProjectFrom (folder.file ("absent.tsro"));
     editor->importFiles ({ folder.file ("absent.wav").getFullPathName() }, 0);
-    drag (editor->pitchSlider, { editor->pitchSlider.getValue() });
+    drag (parts().pitchSlider, { parts().pitchSlider.getValue() });
     EXPECT_EQ (processor->history.size(), 0u);
 }
 
@@ -301,15 +317,15 @@ TEST_F (UndoAndRedo, AnImportThatFailsPartWayIsOneStepOfThePadsItLoaded)
 
 TEST_F (UndoAndRedo, AHostParameterIsLeftToTheHostsOwnUndo)
 {
-    drag (editor->tempoSlider, { 150.0 });
-    drag (editor->masterDial, { 0.3 });
+    drag (parts().tempoSlider, { 150.0 });
+    drag (panelControls().masterDial, { 0.3 });
     EXPECT_EQ (processor->history.size(), 0u);
 }
 
 TEST_F (UndoAndRedo, TheHistoryOutlivesTheWindow)
 {
     const auto before = instrumentOf (*processor);
-    click (editor->clearButton);
+    click (parts().clearButton);
 
     editor = std::make_unique<TessaroEditor> (*processor);
     editor->stopTimer();
@@ -354,15 +370,15 @@ TEST_F (UndoAndRedo, APasteThatGivesUpOlderUndoForMemorySaysSo)
         processor->install (
             1, TessaroProcessor::makeSample ("large", fixtures::makeBuffer (1, 8'000'000), 384000.0));
         editor->selectPad (1);
-        click (editor->copySoundButton);
+        click (panelControls().copySoundButton);
         editor->selectPad (4);
-        click (editor->pasteSoundButton);
+        click (panelControls().pasteSoundButton);
         if (status() == "Undo of older edits given up for memory")
             told = pastes + 1;
     }
     EXPECT_GT (told, 5);
     EXPECT_LT (processor->history.size(), (size_t)told);
-    click (editor->pasteSoundButton);
+    click (panelControls().pasteSoundButton);
     EXPECT_EQ (status(), "Undo of older edits given up for memory")
         << "the status line keeps it until something else writes";
 }

@@ -10,11 +10,11 @@ class PanelControls : public editortest::EditorTest
 protected:
     juce::Slider& slider (parameters::Index i)
     {
-        return editor->parameterSliders[(size_t)i];
+        return panelControls().parameterSliders[(size_t)i];
     }
     juce::TextButton& transportKey (panelGeometry::TransportKey k)
     {
-        return editor->transportHotSpots[(size_t)k];
+        return panelControls().transportHotSpots[(size_t)k];
     }
     void click (juce::Button& button)
     {
@@ -25,27 +25,27 @@ protected:
 
 TEST_F (PanelControls, PitchDialRoundsToTheMainSlidersStep)
 {
-    editor->focusParameter (editor->levelSlider, "LEVEL");
-    editor->pitchDial.setValue (7.4, juce::sendNotificationSync);
+    frontPanel().focusParameter (parts().levelSlider, "LEVEL");
+    panelControls().pitchDial.setValue (7.4, juce::sendNotificationSync);
     EXPECT_EQ (processor->pads[0].pitch.load(), 7.0f);
-    EXPECT_EQ (editor->pitchSlider.getValue(), 7.0);
-    EXPECT_EQ (editor->focusedSlider, &editor->pitchSlider);
-    EXPECT_EQ (editor->parameterDisplay.getText(), "PITCH / st");
+    EXPECT_EQ (parts().pitchSlider.getValue(), 7.0);
+    EXPECT_EQ (panelControls().focusedSlider, &parts().pitchSlider);
+    EXPECT_EQ (panelControls().parameterDisplay.getText(), "PITCH / st");
 }
 
 TEST_F (PanelControls, PanAndLevelDialsDriveTheirSliders)
 {
-    editor->panDial.setValue (-0.333, juce::sendNotificationSync);
+    panelControls().panDial.setValue (-0.333, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor->pads[0].pan.load(), -0.33f);
-    EXPECT_EQ (editor->parameterDisplay.getText(), "PAN");
-    editor->levelDial.setValue (1.234, juce::sendNotificationSync);
+    EXPECT_EQ (panelControls().parameterDisplay.getText(), "PAN");
+    panelControls().levelDial.setValue (1.234, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor->pads[0].level.load(), 1.23f);
-    EXPECT_EQ (editor->parameterDisplay.getText(), "LEVEL");
+    EXPECT_EQ (panelControls().parameterDisplay.getText(), "LEVEL");
 }
 
 TEST_F (PanelControls, MasterDialMovesTheHostParameter)
 {
-    editor->masterDial.setValue (0.25, juce::sendNotificationSync);
+    panelControls().masterDial.setValue (0.25, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (parameter ("master"), 0.25f);
 }
 
@@ -53,14 +53,10 @@ TEST_F (PanelControls, DoubleClickValues)
 {
     auto& e = *editor;
     const std::pair<juce::Slider*, double> expected[] = {
-        { &slider (parameters::release), 80.0 },
-        { &slider (parameters::sampleEnd), 100.0 },
-        { &slider (parameters::attack), 2.0 },
-        { &slider (parameters::patternLength), 16.0 },
-        { &e.levelDial, 1.0 },
-        { &e.masterDial, 0.7 },
-        { &e.panDial, 0.0 },
-        { &e.pitchDial, 0.0 },
+        { &slider (parameters::release), 80.0 }, { &slider (parameters::sampleEnd), 100.0 },
+        { &slider (parameters::attack), 2.0 },   { &slider (parameters::patternLength), 16.0 },
+        { &panelOf (e).levelDial, 1.0 },         { &panelOf (e).masterDial, 0.7 },
+        { &panelOf (e).panDial, 0.0 },           { &panelOf (e).pitchDial, 0.0 },
     };
     for (auto [s, value] : expected)
     {
@@ -71,13 +67,13 @@ TEST_F (PanelControls, DoubleClickValues)
 
 TEST_F (PanelControls, DialsTurnThroughTheirArc)
 {
-    const auto arc = editor->pitchDial.getRotaryParameters();
+    const auto arc = panelControls().pitchDial.getRotaryParameters();
     EXPECT_FLOAT_EQ (arc.startAngleRadians, 1.25f * juce::MathConstants<float>::pi);
     EXPECT_FLOAT_EQ (arc.endAngleRadians, 2.75f * juce::MathConstants<float>::pi);
     EXPECT_TRUE (arc.stopAtEnd);
-    EXPECT_EQ (editor->pitchDial.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
-    EXPECT_EQ (&editor->pitchDial.getLookAndFeel(), &editor->dialLook);
-    EXPECT_EQ (&editor->dataEntryFader.getLookAndFeel(), &editor->faderLook);
+    EXPECT_EQ (panelControls().pitchDial.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    EXPECT_EQ (&panelControls().pitchDial.getLookAndFeel(), &panelControls().dialLook);
+    EXPECT_EQ (&panelControls().dataEntryFader.getLookAndFeel(), &panelControls().faderLook);
 }
 
 TEST_F (PanelControls, SampleStartIsHeldBelowTheEnd)
@@ -120,10 +116,10 @@ TEST_F (PanelControls, SoundSlidersStoreIntoTheSelectedPad)
 TEST_F (PanelControls, TogglesStoreFlags)
 {
     editor->selectPad (1);
-    click (editor->pingPongToggle);
-    click (editor->filterToggle);
-    click (editor->muteButtons[3]);
-    click (editor->soloButtons[7]);
+    click (panelControls().pingPongToggle);
+    click (panelControls().filterToggle);
+    click (parts().muteButtons[3]);
+    click (parts().soloButtons[7]);
     EXPECT_TRUE (processor->pads[1].pingPong);
     EXPECT_TRUE (processor->pads[1].filter);
     EXPECT_FALSE (processor->pads[1].gate);
@@ -135,24 +131,24 @@ TEST_F (PanelControls, TogglesStoreFlags)
 // them.
 TEST_F (PanelControls, MuteAndSoloColumnsAreNamed)
 {
-    EXPECT_EQ (editor->muteLegend.getText(), "M");
-    EXPECT_EQ (editor->soloLegend.getText(), "S");
-    EXPECT_EQ (editor->muteLegend.getX(), editor->muteButtons[0].getX());
-    EXPECT_EQ (editor->soloLegend.getX(), editor->soloButtons[0].getX());
-    EXPECT_LT (editor->muteLegend.getBottom(), editor->muteButtons[0].getY() + 1);
+    EXPECT_EQ (parts().muteLegend.getText(), "M");
+    EXPECT_EQ (parts().soloLegend.getText(), "S");
+    EXPECT_EQ (parts().muteLegend.getX(), parts().muteButtons[0].getX());
+    EXPECT_EQ (parts().soloLegend.getX(), parts().soloButtons[0].getX());
+    EXPECT_LT (parts().muteLegend.getBottom(), parts().muteButtons[0].getY() + 1);
     for (int k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (editor->muteButtons[(size_t)k].getTooltip(), "Mute track " + juce::String (k + 1));
-        EXPECT_EQ (editor->soloButtons[(size_t)k].getTooltip(), "Solo track " + juce::String (k + 1));
+        EXPECT_EQ (parts().muteButtons[(size_t)k].getTooltip(), "Mute track " + juce::String (k + 1));
+        EXPECT_EQ (parts().soloButtons[(size_t)k].getTooltip(), "Solo track " + juce::String (k + 1));
     }
 }
 
 TEST_F (PanelControls, MidiChannelBoxIsTheParameter)
 {
-    EXPECT_EQ (editor->midiChannelBox.getNumItems(), 17);
-    EXPECT_EQ (editor->midiChannelBox.getItemText (0), "MIDI: all channels");
-    EXPECT_EQ (editor->midiChannelBox.getItemText (16), "MIDI channel 16");
-    editor->midiChannelBox.setSelectedItemIndex (10, juce::sendNotificationSync);
+    EXPECT_EQ (panelControls().midiChannelBox.getNumItems(), 17);
+    EXPECT_EQ (panelControls().midiChannelBox.getItemText (0), "MIDI: all channels");
+    EXPECT_EQ (panelControls().midiChannelBox.getItemText (16), "MIDI channel 16");
+    panelControls().midiChannelBox.setSelectedItemIndex (10, juce::sendNotificationSync);
     EXPECT_EQ (parameter ("midiChannel"), 10.0f);
 }
 
@@ -167,21 +163,21 @@ TEST_F (PanelControls, ResetSoundKeepsSampleAndPattern)
     pad.loop = true;
     pad.chokeGroup = 4;
     tick();
-    ASSERT_EQ (editor->chokeGroupBox.getText(), "4");
-    click (editor->resetSoundButton);
+    ASSERT_EQ (panelControls().chokeGroupBox.getText(), "4");
+    click (panelControls().resetSoundButton);
     EXPECT_EQ (processor->padSample (2), sample);
     EXPECT_EQ (processor->pattern[2].load(), track);
     EXPECT_EQ (pad.attack.load(), 2.0f);
     EXPECT_EQ (slider (parameters::attack).getValue(), 2.0);
-    EXPECT_EQ (editor->pitchDial.getValue(), 0.0);
-    EXPECT_FALSE (editor->loopToggle.getToggleState());
+    EXPECT_EQ (panelControls().pitchDial.getValue(), 0.0);
+    EXPECT_FALSE (parts().loopToggle.getToggleState());
     EXPECT_EQ (pad.chokeGroup.load(), 0);
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "Off");
+    EXPECT_EQ (panelControls().chokeGroupBox.getText(), "Off");
 }
 
 TEST_F (PanelControls, ChokeGroupBoxSetsTheSelectedPadsGroup)
 {
-    auto& box = editor->chokeGroupBox;
+    auto& box = panelControls().chokeGroupBox;
     ASSERT_EQ (box.getNumItems(), 9);
     EXPECT_EQ (box.getItemText (0), "Off");
     for (int group = 1; group <= 8; ++group)
@@ -228,20 +224,20 @@ INSTANTIATE_TEST_SUITE_P (Steps, ForwardKey,
 TEST_F (PanelControls, RewindAsksForTheFirstStep)
 {
     processor->currentStep = 9;
-    click (editor->rewindButton);
+    click (panelControls().rewindButton);
     EXPECT_EQ (processor->requestedStep.load(), 0);
     EXPECT_EQ (parameter ("sync"), 0.0f);
-    EXPECT_FALSE (editor->syncToggle.getToggleState());
+    EXPECT_FALSE (parts().syncToggle.getToggleState());
 }
 
 TEST_F (PanelControls, TempoKeysStepByOneWithinTheRange)
 {
     click (transportKey (panelGeometry::tempoUpKey));
     EXPECT_FLOAT_EQ (parameter ("tempo"), 121.0f);
-    editor->tempoSlider.setValue (240.0, juce::sendNotificationSync);
+    parts().tempoSlider.setValue (240.0, juce::sendNotificationSync);
     click (transportKey (panelGeometry::tempoUpKey));
     EXPECT_FLOAT_EQ (parameter ("tempo"), 240.0f);
-    editor->tempoSlider.setValue (40.0, juce::sendNotificationSync);
+    parts().tempoSlider.setValue (40.0, juce::sendNotificationSync);
     click (transportKey (panelGeometry::tempoDownKey));
     EXPECT_FLOAT_EQ (parameter ("tempo"), 40.0f);
 }
@@ -250,22 +246,22 @@ TEST_F (PanelControls, PauseKeyFlipsPause)
 {
     click (transportKey (panelGeometry::pauseKey));
     EXPECT_TRUE (processor->paused);
-    click (editor->pauseButton);
+    click (panelControls().pauseButton);
     EXPECT_FALSE (processor->paused);
 }
 
 TEST_F (PanelControls, ClocksHotSpotFlipsSyncAtOnce)
 {
     ASSERT_EQ (parameter ("sync"), 1.0f);
-    editor->runHotSpot (21);
+    frontPanel().runHotSpot (21);
     EXPECT_EQ (parameter ("sync"), 0.0f);
-    editor->runHotSpot (21);
+    frontPanel().runHotSpot (21);
     EXPECT_EQ (parameter ("sync"), 1.0f);
 }
 
 TEST_F (PanelControls, RecordHotSpotClicksRec)
 {
-    editor->runHotSpot (9);
+    frontPanel().runHotSpot (9);
     EXPECT_FALSE (processor->recording);
     editortest::runMessageLoop();
     EXPECT_TRUE (processor->recording);
@@ -273,9 +269,10 @@ TEST_F (PanelControls, RecordHotSpotClicksRec)
 
 TEST_F (PanelControls, HotSpotActionLaysOutAndWritesThePageHelp)
 {
-    editor->statusLine.setText ("old message", juce::dontSendNotification);
-    editor->runHotSpot (3);
-    EXPECT_TRUE (editor->statusLine.getText().startsWith ("SOUND: edit the selected pad."));
-    EXPECT_TRUE (editor->parameterSliders[0].isShowing() || editor->parameterSliders[0].isVisible());
+    parts().statusLine.setText ("old message", juce::dontSendNotification);
+    frontPanel().runHotSpot (3);
+    EXPECT_TRUE (parts().statusLine.getText().startsWith ("SOUND: edit the selected pad."));
+    EXPECT_TRUE (panelControls().parameterSliders[0].isShowing() ||
+                 panelControls().parameterSliders[0].isVisible());
 }
 } // namespace

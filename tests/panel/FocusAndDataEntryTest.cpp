@@ -10,19 +10,19 @@ class DataEntry : public editortest::EditorTest
 protected:
     juce::Slider& slider (parameters::Index i)
     {
-        return editor->parameterSliders[(size_t)i];
+        return panelControls().parameterSliders[(size_t)i];
     }
 
     void type (std::initializer_list<int> keys)
     {
         for (int key : keys)
-            editor->pressKeypad (key);
+            frontPanel().pressKeypad (key);
     }
 
     void expectFocus (const juce::Slider& expected, const juce::String& name)
     {
-        EXPECT_EQ (editor->focusedSlider, &expected);
-        EXPECT_EQ (editor->parameterDisplay.getText(), name);
+        EXPECT_EQ (panelControls().focusedSlider, &expected);
+        EXPECT_EQ (panelControls().parameterDisplay.getText(), name);
     }
 
     TessaroProcessor::Pad& pad()
@@ -50,10 +50,12 @@ class HotSpotFocusing : public DataEntry, public testing::WithParamInterface<Hot
 TEST_P (HotSpotFocusing, OpensTheSoundPageOnItsParameter)
 {
     const auto c = GetParam();
-    editor->runHotSpot (c.hotSpot);
-    EXPECT_TRUE (editor->soundPage);
-    expectFocus (c.slider < 0 ? editor->noteBaseSlider : editor->parameterSliders[(size_t)c.slider], c.name);
-    EXPECT_TRUE (editor->parameterSliders[0].isVisible());
+    frontPanel().runHotSpot (c.hotSpot);
+    EXPECT_TRUE (panelControls().soundPage);
+    expectFocus (c.slider < 0 ? panelControls().noteBaseSlider
+                              : panelControls().parameterSliders[(size_t)c.slider],
+                 c.name);
+    EXPECT_TRUE (panelControls().parameterSliders[0].isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, HotSpotFocusing,
@@ -70,23 +72,23 @@ INSTANTIATE_TEST_SUITE_P (Table, HotSpotFocusing,
 
 TEST_F (DataEntry, SetupFocusesPitchAndTempoHotSpotKeepsThePage)
 {
-    expectFocus (editor->pitchSlider, "PITCH / st");
-    editor->runHotSpot (11);
-    expectFocus (editor->tempoSlider, "TEMPO / BPM");
-    EXPECT_FALSE (editor->soundPage);
-    EXPECT_TRUE (editor->stepButtons[0].isVisible());
+    expectFocus (parts().pitchSlider, "PITCH / st");
+    frontPanel().runHotSpot (11);
+    expectFocus (parts().tempoSlider, "TEMPO / BPM");
+    EXPECT_FALSE (panelControls().soundPage);
+    EXPECT_TRUE (parts().stepButtons[0].isVisible());
 }
 
 TEST_F (DataEntry, ClickingPictureKeysRunsTheirActions)
 {
-    editor->hotSpots[8].triggerClick();
-    editor->keypad[7].triggerClick();
+    panelControls().hotSpots[8].triggerClick();
+    panelControls().keypad[7].triggerClick();
     editortest::runMessageLoop();
     expectFocus (slider (parameters::patternLength), "LENGTH / steps");
-    EXPECT_TRUE (editor->soundPage);
-    EXPECT_EQ (editor->entryBuffer, "7");
+    EXPECT_TRUE (panelControls().soundPage);
+    EXPECT_EQ (panelControls().entryBuffer, "7");
 
-    editor->keypad[panelGeometry::enterKey].triggerClick();
+    panelControls().keypad[panelGeometry::enterKey].triggerClick();
     editortest::runMessageLoop();
     EXPECT_EQ (parameter ("length"), 7.0f);
 }
@@ -95,30 +97,30 @@ TEST_F (DataEntry, SequencerHotSpotsShowTheGrid)
 {
     for (int spot : { 10, 15 })
     {
-        editor->runHotSpot (1);
-        editor->runHotSpot (spot);
-        EXPECT_FALSE (editor->soundPage) << spot;
+        frontPanel().runHotSpot (1);
+        frontPanel().runHotSpot (spot);
+        EXPECT_FALSE (panelControls().soundPage) << spot;
     }
 }
 
 TEST_F (DataEntry, InputsHotSpotIsDisabled)
 {
-    EXPECT_FALSE (editor->hotSpots[18].isEnabled());
+    EXPECT_FALSE (panelControls().hotSpots[18].isEnabled());
     for (int i = 0; i < 24; ++i)
-        EXPECT_EQ (editor->hotSpots[(size_t)i].isEnabled(), i != 18) << i;
+        EXPECT_EQ (panelControls().hotSpots[(size_t)i].isEnabled(), i != 18) << i;
 }
 
 TEST_F (DataEntry, DigitsCollectAtMostFiveAndReportTheValue)
 {
     type ({ 1, 2, 0 });
-    EXPECT_EQ (editor->entryBuffer, "120");
-    EXPECT_EQ (editor->statusLine.getText(), "Value: 120 / ENTER to apply");
+    EXPECT_EQ (panelControls().entryBuffer, "120");
+    EXPECT_EQ (parts().statusLine.getText(), "Value: 120 / ENTER to apply");
     type ({ 4, 5 });
-    EXPECT_EQ (editor->entryBuffer, "12045");
+    EXPECT_EQ (panelControls().entryBuffer, "12045");
     type ({ 6 });
-    EXPECT_EQ (editor->entryBuffer, "6");
-    editor->focusParameter (editor->panSlider, "PAN");
-    EXPECT_TRUE (editor->entryBuffer.isEmpty());
+    EXPECT_EQ (panelControls().entryBuffer, "6");
+    frontPanel().focusParameter (parts().panSlider, "PAN");
+    EXPECT_TRUE (panelControls().entryBuffer.isEmpty());
 }
 
 struct EnterCase
@@ -142,12 +144,12 @@ TEST_P (EnterKey, AppliesTheTypedNumber)
 {
     const auto& c = GetParam();
     auto& target = slider ((parameters::Index)c.slider);
-    editor->focusParameter (target, "x");
+    frontPanel().focusParameter (target, "x");
     for (int d : c.digits)
-        editor->pressKeypad (d);
-    editor->pressKeypad (panelGeometry::enterKey);
+        frontPanel().pressKeypad (d);
+    frontPanel().pressKeypad (panelGeometry::enterKey);
     EXPECT_DOUBLE_EQ (target.getValue(), c.expected);
-    EXPECT_TRUE (editor->entryBuffer.isEmpty());
+    EXPECT_TRUE (panelControls().entryBuffer.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Values, EnterKey,
@@ -158,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P (Values, EnterKey,
 
 TEST_F (DataEntry, EnterStoresIntoThePad)
 {
-    editor->focusParameter (slider (parameters::filterCutoff), "FILTER / Hz");
+    frontPanel().focusParameter (slider (parameters::filterCutoff), "FILTER / Hz");
     type ({ 4, 4, 0, panelGeometry::enterKey });
     EXPECT_EQ (pad().cutoff.load(), 440.0f);
-    editor->focusParameter (slider (parameters::sampleEnd), "END / %");
+    frontPanel().focusParameter (slider (parameters::sampleEnd), "END / %");
     type ({ 0, panelGeometry::enterKey });
     EXPECT_FLOAT_EQ (pad().end.load(), 0.001f);
 }
@@ -170,67 +172,67 @@ TEST_F (DataEntry, EnterStoresIntoThePad)
 TEST_F (DataEntry, StatusLineShowsThePageHelpOnceTheTypedValueIsGone)
 {
     const std::function<void()> endings[] = {
-        [this] { editor->pressKeypad (panelGeometry::enterKey); },
+        [this] { frontPanel().pressKeypad (panelGeometry::enterKey); },
         [this] { editor->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)); },
-        [this] { editor->pressKeypad (panelGeometry::nextKey); },
+        [this] { frontPanel().pressKeypad (panelGeometry::nextKey); },
     };
     for (size_t e = 0; e < std::size (endings); ++e)
     {
         type ({ 1, 5 });
-        ASSERT_EQ (editor->statusLine.getText(), "Value: 15 / ENTER to apply");
+        ASSERT_EQ (parts().statusLine.getText(), "Value: 15 / ENTER to apply");
         endings[e]();
-        EXPECT_TRUE (editor->entryBuffer.isEmpty()) << e;
-        EXPECT_EQ (editor->statusLine.getText(), editor->pageHelpText()) << e;
+        EXPECT_TRUE (panelControls().entryBuffer.isEmpty()) << e;
+        EXPECT_EQ (parts().statusLine.getText(), frontPanel().pageHelpText()) << e;
     }
 }
 
 TEST_F (DataEntry, EnterWithNothingTypedChangesNothing)
 {
-    editor->statusLine.setText ("before", juce::dontSendNotification);
-    editor->pressKeypad (panelGeometry::enterKey);
-    EXPECT_EQ (editor->pitchSlider.getValue(), 0.0);
-    EXPECT_EQ (editor->statusLine.getText(), "before");
+    parts().statusLine.setText ("before", juce::dontSendNotification);
+    frontPanel().pressKeypad (panelGeometry::enterKey);
+    EXPECT_EQ (parts().pitchSlider.getValue(), 0.0);
+    EXPECT_EQ (parts().statusLine.getText(), "before");
 }
 
 TEST_F (DataEntry, IncAndDecStepBySliderStep)
 {
-    editor->focusParameter (editor->tempoSlider, "TEMPO / BPM");
-    editor->pressKeypad (panelGeometry::incKey);
+    frontPanel().focusParameter (parts().tempoSlider, "TEMPO / BPM");
+    frontPanel().pressKeypad (panelGeometry::incKey);
     EXPECT_NEAR (parameter ("tempo"), 120.01f, 1e-4f);
 
-    editor->focusParameter (slider (parameters::pitchEnvelope), "BEND / st");
-    editor->pressKeypad (panelGeometry::incKey);
+    frontPanel().focusParameter (slider (parameters::pitchEnvelope), "BEND / st");
+    frontPanel().pressKeypad (panelGeometry::incKey);
     EXPECT_FLOAT_EQ (pad().bend.load(), 0.1f);
 
-    editor->focusParameter (slider (parameters::decay), "Decay");
-    editor->pressKeypad (panelGeometry::decKey);
+    frontPanel().focusParameter (slider (parameters::decay), "Decay");
+    frontPanel().pressKeypad (panelGeometry::decKey);
     EXPECT_EQ (slider (parameters::decay).getValue(), 0.0);
 
-    editor->focusParameter (editor->pitchSlider, "PITCH / st");
-    editor->pressKeypad (panelGeometry::decKey);
+    frontPanel().focusParameter (parts().pitchSlider, "PITCH / st");
+    frontPanel().pressKeypad (panelGeometry::decKey);
     EXPECT_EQ (pad().pitch.load(), -1.0f);
 }
 
 TEST_F (DataEntry, ArrowsWalkTheTwentyPlacesAndWrap)
 {
-    editor->pressKeypad (panelGeometry::previousKey);
+    frontPanel().pressKeypad (panelGeometry::previousKey);
     expectFocus (slider (parameters::patternLength), "PARAMETER 20");
-    editor->pressKeypad (panelGeometry::nextKey);
-    expectFocus (editor->pitchSlider, "PARAMETER 1");
-    editor->pressKeypad (panelGeometry::nextKey);
+    frontPanel().pressKeypad (panelGeometry::nextKey);
+    expectFocus (parts().pitchSlider, "PARAMETER 1");
+    frontPanel().pressKeypad (panelGeometry::nextKey);
     expectFocus (slider (parameters::fineTune), "PARAMETER 2");
     for (int i = 0; i < 15; ++i)
-        editor->pressKeypad (panelGeometry::nextKey);
-    expectFocus (editor->tempoSlider, "PARAMETER 17");
+        frontPanel().pressKeypad (panelGeometry::nextKey);
+    expectFocus (parts().tempoSlider, "PARAMETER 17");
 }
 
 TEST_F (DataEntry, ArrowsFromOutsideTheListStartAtTheFirstPlace)
 {
-    editor->runHotSpot (16);
-    editor->pressKeypad (panelGeometry::nextKey);
+    frontPanel().runHotSpot (16);
+    frontPanel().pressKeypad (panelGeometry::nextKey);
     expectFocus (slider (parameters::fineTune), "PARAMETER 2");
-    editor->runHotSpot (16);
-    editor->pressKeypad (panelGeometry::previousKey);
+    frontPanel().runHotSpot (16);
+    frontPanel().pressKeypad (panelGeometry::previousKey);
     expectFocus (slider (parameters::patternLength), "PARAMETER 20");
 }
 
@@ -254,8 +256,8 @@ TEST_P (Fader, SetsTheFocusedSliderByPositionAlongItsTravel)
 {
     const auto c = GetParam();
     auto& target = slider ((parameters::Index)c.slider);
-    editor->focusParameter (target, "x");
-    editor->dataEntryFader.setValue (c.faderValue, juce::sendNotificationSync);
+    frontPanel().focusParameter (target, "x");
+    panelControls().dataEntryFader.setValue (c.faderValue, juce::sendNotificationSync);
     EXPECT_NEAR (target.getValue(), c.expected, 1e-9);
 }
 
@@ -269,13 +271,13 @@ INSTANTIATE_TEST_SUITE_P (Travel, Fader,
 TEST_F (DataEntry, FocusingMovesTheFaderButNeverAValue)
 {
     auto& release = slider (parameters::release);
-    editor->focusParameter (release, "RELEASE / ms");
+    frontPanel().focusParameter (release, "RELEASE / ms");
     const double expected = std::round (release.valueToProportionOfLength (80.0) * 99.0 * 10.0) / 10.0;
-    EXPECT_NEAR (editor->dataEntryFader.getValue(), expected, 1e-9);
+    EXPECT_NEAR (panelControls().dataEntryFader.getValue(), expected, 1e-9);
     EXPECT_EQ (pad().releaseMs.load(), 80.0f);
 
     for (int i = 0; i < 20; ++i)
-        editor->pressKeypad (panelGeometry::nextKey);
+        frontPanel().pressKeypad (panelGeometry::nextKey);
     tick();
     EXPECT_EQ (pad().releaseMs.load(), 80.0f);
     EXPECT_EQ (pad().attack.load(), 2.0f);
@@ -289,6 +291,6 @@ TEST_F (DataEntry, DisplayFollowsTheTypedValue)
     editor->selectPad (1);
     type ({ 1, 2 });
     tick();
-    EXPECT_EQ (editor->displayLabel.getText(), "02 Snare\nINPUT 12");
+    EXPECT_EQ (parts().displayLabel.getText(), "02 Snare\nINPUT 12");
 }
 } // namespace

@@ -28,41 +28,45 @@ TEST_P (PanelLayout, ControlsOverThePictureAndRowsBeneathIt)
     resize (c.width, c.height);
     auto& e = *editor;
 
-    EXPECT_EQ (e.masterDial.getBounds(), c.masterDial);
-    EXPECT_EQ (e.pitchDial.getBounds(), c.pitchDial);
-    EXPECT_EQ (e.dataEntryFader.getBounds(), c.fader);
-    EXPECT_EQ (e.hotSpots[0].getBounds(), c.firstHotSpot);
-    EXPECT_EQ (e.hotSpots[23].getBounds(), c.lastHotSpot);
-    EXPECT_EQ (e.keypad[12].getBounds(), c.enterKey);
-    EXPECT_EQ (e.keypad[14].getBounds(), c.nextKey);
-    EXPECT_EQ (e.transportHotSpots[4].getBounds(), c.tempoUp);
+    EXPECT_EQ (panelOf (e).masterDial.getBounds(), c.masterDial);
+    EXPECT_EQ (panelOf (e).pitchDial.getBounds(), c.pitchDial);
+    EXPECT_EQ (panelOf (e).dataEntryFader.getBounds(), c.fader);
+    EXPECT_EQ (panelOf (e).hotSpots[0].getBounds(), c.firstHotSpot);
+    EXPECT_EQ (panelOf (e).hotSpots[23].getBounds(), c.lastHotSpot);
+    EXPECT_EQ (panelOf (e).keypad[12].getBounds(), c.enterKey);
+    EXPECT_EQ (panelOf (e).keypad[14].getBounds(), c.nextKey);
+    EXPECT_EQ (panelOf (e).transportHotSpots[4].getBounds(), c.tempoUp);
 
-    EXPECT_EQ (e.playButton.getBounds(), Rectangle<int> (10, c.y0 + 85, 53, 25));
-    EXPECT_EQ (e.pasteSoundButton.getBounds(), Rectangle<int> (775, c.y0 + 85, 85, 25));
-    EXPECT_EQ (e.statusLine.getBounds(), Rectangle<int> (10, c.y0 + 115, c.width - 20, 22));
-    EXPECT_EQ (e.muteLegend.getBounds(), Rectangle<int> (98, c.y0 + 140, 22, 15));
-    EXPECT_EQ (e.soloLegend.getBounds(), Rectangle<int> (121, c.y0 + 140, 22, 15));
+    EXPECT_EQ (partsOf (e).playButton.getBounds(), Rectangle<int> (10, c.y0 + 85, 53, 25));
+    EXPECT_EQ (panelOf (e).pasteSoundButton.getBounds(), Rectangle<int> (775, c.y0 + 85, 85, 25));
+    EXPECT_EQ (partsOf (e).statusLine.getBounds(), Rectangle<int> (10, c.y0 + 115, c.width - 20, 22));
+    EXPECT_EQ (partsOf (e).muteLegend.getBounds(), Rectangle<int> (98, c.y0 + 140, 22, 15));
+    EXPECT_EQ (partsOf (e).soloLegend.getBounds(), Rectangle<int> (121, c.y0 + 140, 22, 15));
     for (int t = 0; t < 8; ++t)
     {
         const int y = c.y0 + 156 + 17 * t;
-        EXPECT_EQ (e.trackButtons[(size_t)t].getBounds(), Rectangle<int> (8, y, 88, 15));
-        EXPECT_EQ (e.muteButtons[(size_t)t].getBounds(), Rectangle<int> (98, y, 22, 15));
-        EXPECT_EQ (e.soloButtons[(size_t)t].getBounds(), Rectangle<int> (121, y, 22, 15));
+        EXPECT_EQ (partsOf (e).trackButtons[(size_t)t].getBounds(), Rectangle<int> (8, y, 88, 15));
+        EXPECT_EQ (partsOf (e).muteButtons[(size_t)t].getBounds(), Rectangle<int> (98, y, 22, 15));
+        EXPECT_EQ (partsOf (e).soloButtons[(size_t)t].getBounds(), Rectangle<int> (121, y, 22, 15));
     }
 
     const int column = (c.width - 20) / 7;
-    EXPECT_EQ (e.parameterCaptions[8].getBounds(), Rectangle<int> (10 + column, c.y0 + 192, column - 8, 15));
-    EXPECT_EQ (e.parameterSliders[13].getBounds(),
+    EXPECT_EQ (panelOf (e).parameterCaptions[8].getBounds(),
+               Rectangle<int> (10 + column, c.y0 + 192, column - 8, 15));
+    EXPECT_EQ (panelOf (e).parameterSliders[13].getBounds(),
                Rectangle<int> (10 + 6 * column, c.y0 + 206, column - 10, 35));
-    EXPECT_EQ (e.noteBaseSlider.getBounds(), Rectangle<int> (490, c.y0 + 242, 150, 35));
-    EXPECT_EQ (e.parameterDisplay.getBounds(), Rectangle<int> (655, c.y0 + 245, c.displayWidth, 24));
-    EXPECT_EQ (e.resetSoundButton.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 245, 165, 25));
-    EXPECT_EQ (e.padInfoLabel.getBounds(), Rectangle<int> (10, c.height - 48, c.width - 175, 25));
-    EXPECT_EQ (e.chokeGroupCaption.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 275, 83, 24));
-    EXPECT_EQ (e.chokeGroupBox.getBounds(), Rectangle<int> (c.width - 90, c.y0 + 275, 80, 24));
-    for (auto* neighbour : std::initializer_list<juce::Component*>{ &e.resetSoundButton, &e.padInfoLabel,
-                                                                    &e.noteBaseSlider, &e.parameterDisplay })
-        for (auto* choke : std::initializer_list<juce::Component*>{ &e.chokeGroupCaption, &e.chokeGroupBox })
+    EXPECT_EQ (panelOf (e).noteBaseSlider.getBounds(), Rectangle<int> (490, c.y0 + 242, 150, 35));
+    EXPECT_EQ (panelOf (e).parameterDisplay.getBounds(),
+               Rectangle<int> (655, c.y0 + 245, c.displayWidth, 24));
+    EXPECT_EQ (panelOf (e).resetSoundButton.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 245, 165, 25));
+    EXPECT_EQ (panelOf (e).padInfoLabel.getBounds(), Rectangle<int> (10, c.height - 48, c.width - 175, 25));
+    EXPECT_EQ (panelOf (e).chokeGroupCaption.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 275, 83, 24));
+    EXPECT_EQ (panelOf (e).chokeGroupBox.getBounds(), Rectangle<int> (c.width - 90, c.y0 + 275, 80, 24));
+    for (auto* neighbour : std::initializer_list<juce::Component*>{
+             &panelOf (e).resetSoundButton, &panelOf (e).padInfoLabel, &panelOf (e).noteBaseSlider,
+             &panelOf (e).parameterDisplay })
+        for (auto* choke : std::initializer_list<juce::Component*>{ &panelOf (e).chokeGroupCaption,
+                                                                    &panelOf (e).chokeGroupBox })
             EXPECT_FALSE (choke->getBounds().intersects (neighbour->getBounds()))
                 << choke->getBounds().toString() << " over " << neighbour->getBounds().toString();
 }
@@ -95,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P (Sizes, PanelLayout,
 
 TEST_F (PanelLayout, InitialWindowRows)
 {
-    EXPECT_EQ (editor->playButton.getY(), 535);
-    EXPECT_EQ (editor->statusLine.getY(), 565);
-    EXPECT_EQ (editor->trackButtons[0].getY(), 606);
-    EXPECT_EQ (editor->trackButtons[1].getY(), 623);
-    EXPECT_EQ (editor->parameterDisplay.getWidth(), 155);
+    EXPECT_EQ (parts().playButton.getY(), 535);
+    EXPECT_EQ (parts().statusLine.getY(), 565);
+    EXPECT_EQ (parts().trackButtons[0].getY(), 606);
+    EXPECT_EQ (parts().trackButtons[1].getY(), 623);
+    EXPECT_EQ (panelControls().parameterDisplay.getWidth(), 155);
 }
 
 // Every control of one page, and the picture's controls that both pages keep.
@@ -112,22 +116,29 @@ Pages pagesOf (TessaroEditor& e)
 {
     Pages p;
     for (size_t t = 0; t < 8; ++t)
-        p.sequence.insert (p.sequence.end(), { &e.trackButtons[t], &e.muteButtons[t], &e.soloButtons[t] });
-    for (auto& step : e.stepButtons)
+        p.sequence.insert (p.sequence.end(), { &partsOf (e).trackButtons[t], &partsOf (e).muteButtons[t],
+                                               &partsOf (e).soloButtons[t] });
+    for (auto& step : partsOf (e).stepButtons)
         p.sequence.push_back (&step);
-    p.sequence.insert (p.sequence.end(), { &e.muteLegend, &e.soloLegend });
+    p.sequence.insert (p.sequence.end(), { &partsOf (e).muteLegend, &partsOf (e).soloLegend });
     for (size_t i = 0; i < 14; ++i)
-        p.sound.insert (p.sound.end(), { &e.parameterSliders[i], &e.parameterCaptions[i] });
+        p.sound.insert (p.sound.end(),
+                        { &panelOf (e).parameterSliders[i], &panelOf (e).parameterCaptions[i] });
     p.sound.insert (p.sound.end(),
-                    { &e.pingPongToggle, &e.gateToggle, &e.filterToggle, &e.midiChannelBox, &e.noteBaseSlider,
-                      &e.parameterDisplay, &e.resetSoundButton, &e.chokeGroupCaption, &e.chokeGroupBox });
+                    { &panelOf (e).pingPongToggle, &panelOf (e).gateToggle, &panelOf (e).filterToggle,
+                      &panelOf (e).midiChannelBox, &panelOf (e).noteBaseSlider, &panelOf (e).parameterDisplay,
+                      &panelOf (e).resetSoundButton, &panelOf (e).chokeGroupCaption,
+                      &panelOf (e).chokeGroupBox });
     p.always.insert (p.always.end(),
-                     { &e.masterDial, &e.panDial, &e.pitchDial, &e.levelDial, &e.dataEntryFader,
-                       &e.playButton, &e.statusLine, &e.padInfoLabel, &e.displayLabel, &e.playHotSpot });
-    for (auto* group : { &e.hotSpots[0], &e.keypad[0], &e.transportHotSpots[0], &e.padButtons[0] })
+                     { &panelOf (e).masterDial, &panelOf (e).panDial, &panelOf (e).pitchDial,
+                       &panelOf (e).levelDial, &panelOf (e).dataEntryFader, &partsOf (e).playButton,
+                       &partsOf (e).statusLine, &panelOf (e).padInfoLabel, &partsOf (e).displayLabel,
+                       &partsOf (e).playHotSpot });
+    for (auto* group : { &panelOf (e).hotSpots[0], &panelOf (e).keypad[0], &panelOf (e).transportHotSpots[0],
+                         &partsOf (e).padButtons[0] })
         p.always.push_back (group);
-    p.always.insert (p.always.end(),
-                     { &e.hotSpots[23], &e.keypad[14], &e.transportHotSpots[5], &e.padButtons[7] });
+    p.always.insert (p.always.end(), { &panelOf (e).hotSpots[23], &panelOf (e).keypad[14],
+                                       &panelOf (e).transportHotSpots[5], &partsOf (e).padButtons[7] });
     return p;
 }
 
@@ -146,22 +157,22 @@ TEST_F (PanelLayout, PageButtonsSwitchExactlyThePagesWidgets)
     expectShown (pages.sequence, true, "SEQUENCE page");
     expectShown (pages.sound, false, "SOUND page");
     expectShown (pages.always, true, "panel");
-    EXPECT_TRUE (editor->sequencePageButton.getToggleState());
+    EXPECT_TRUE (panelControls().sequencePageButton.getToggleState());
 
-    editor->soundPageButton.triggerClick();
+    panelControls().soundPageButton.triggerClick();
     editortest::runMessageLoop();
-    EXPECT_TRUE (editor->soundPage);
+    EXPECT_TRUE (panelControls().soundPage);
     expectShown (pages.sequence, false, "SEQUENCE page");
     expectShown (pages.sound, true, "SOUND page");
     expectShown (pages.always, true, "panel");
-    EXPECT_TRUE (editor->soundPageButton.getToggleState());
-    EXPECT_FALSE (editor->sequencePageButton.getToggleState());
-    EXPECT_TRUE (editor->statusLine.getText().startsWith ("SOUND: edit the selected pad."));
+    EXPECT_TRUE (panelControls().soundPageButton.getToggleState());
+    EXPECT_FALSE (panelControls().sequencePageButton.getToggleState());
+    EXPECT_TRUE (parts().statusLine.getText().startsWith ("SOUND: edit the selected pad."));
 
-    editor->sequencePageButton.triggerClick();
+    panelControls().sequencePageButton.triggerClick();
     editortest::runMessageLoop();
     expectShown (pages.sequence, true, "SEQUENCE page");
     expectShown (pages.sound, false, "SOUND page");
-    EXPECT_TRUE (editor->statusLine.getText().startsWith ("SEQUENCE: click steps"));
+    EXPECT_TRUE (parts().statusLine.getText().startsWith ("SEQUENCE: click steps"));
 }
 } // namespace

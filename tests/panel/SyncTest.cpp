@@ -9,7 +9,7 @@ class Sync : public editortest::EditorTest
 protected:
     juce::Slider& slider (parameters::Index i)
     {
-        return editor->parameterSliders[(size_t)i];
+        return panelControls().parameterSliders[(size_t)i];
     }
 };
 
@@ -28,10 +28,10 @@ TEST_F (Sync, SettingsChangedElsewhereShowWithinOneTick)
     EXPECT_DOUBLE_EQ (slider (parameters::sampleStart).getValue(), 25.0);
     EXPECT_DOUBLE_EQ (slider (parameters::loopEnd).getValue(), 50.0);
     EXPECT_EQ (slider (parameters::filterCutoff).getValue(), 440.0);
-    EXPECT_EQ (editor->panDial.getValue(), -0.5);
-    EXPECT_EQ (editor->panSlider.getValue(), -0.5);
-    EXPECT_EQ (editor->pitchDial.getValue(), 5.0);
-    EXPECT_TRUE (editor->gateToggle.getToggleState());
+    EXPECT_EQ (panelControls().panDial.getValue(), -0.5);
+    EXPECT_EQ (parts().panSlider.getValue(), -0.5);
+    EXPECT_EQ (panelControls().pitchDial.getValue(), 5.0);
+    EXPECT_TRUE (panelControls().gateToggle.getToggleState());
 }
 
 TEST_F (Sync, RestoredStateShowsWithoutWritingBack)
@@ -53,36 +53,36 @@ TEST_F (Sync, MuteAndSoloFromAnywhereLightTheirToggles)
     tick();
     for (size_t k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (editor->muteButtons[k].getToggleState(), k == 2) << k;
-        EXPECT_EQ (editor->soloButtons[k].getToggleState(), k == 5) << k;
+        EXPECT_EQ (parts().muteButtons[k].getToggleState(), k == 2) << k;
+        EXPECT_EQ (parts().soloButtons[k].getToggleState(), k == 5) << k;
     }
 }
 
 TEST_F (Sync, ControlUnderTheMouseIsNotMoved)
 {
     auto& attack = slider (parameters::attack);
-    editor->isHeld = [&attack] (juce::Component& c) { return &c == &attack; };
+    parts().isHeld = [&attack] (juce::Component& c) { return &c == &attack; };
     attack.setValue (700.0, juce::dontSendNotification); // where the drag has got to
     processor->pads[0].attack = 2.0f;
     tick();
     EXPECT_EQ (attack.getValue(), 700.0);
 
-    editor->isHeld = [] (juce::Component&) { return false; };
+    parts().isHeld = [] (juce::Component&) { return false; };
     tick();
     EXPECT_EQ (attack.getValue(), 2.0);
 }
 
 TEST_F (Sync, FaderFollowsTheFocusedSliderUnlessHeld)
 {
-    editor->focusParameter (editor->levelSlider, "LEVEL");
+    frontPanel().focusParameter (parts().levelSlider, "LEVEL");
     processor->pads[0].level = 1.5f;
     tick();
-    EXPECT_DOUBLE_EQ (editor->dataEntryFader.getValue(), 99.0);
+    EXPECT_DOUBLE_EQ (panelControls().dataEntryFader.getValue(), 99.0);
 
-    editor->isHeld = [this] (juce::Component& c) { return &c == &editor->dataEntryFader; };
+    parts().isHeld = [this] (juce::Component& c) { return &c == &panelControls().dataEntryFader; };
     processor->pads[0].level = 0.0f;
     tick();
-    EXPECT_DOUBLE_EQ (editor->dataEntryFader.getValue(), 99.0);
+    EXPECT_DOUBLE_EQ (panelControls().dataEntryFader.getValue(), 99.0);
 }
 
 TEST_F (Sync, PadInformationNamesTheSampleAndItsLoop)
@@ -92,14 +92,16 @@ TEST_F (Sync, PadInformationNamesTheSampleAndItsLoop)
     processor->install (0, TessaroProcessor::makeSample ("Loop me", std::move (audio), 44100.0));
     processor->pads[0].loop = true;
     tick();
-    EXPECT_EQ (editor->padInfoLabel.getText(),
+    EXPECT_EQ (panelControls().padInfoLabel.getText(),
                "Pad 1 / Loop me  |  2.00 s  |  44.10 kHz  |  LOOP ON: sample repeats");
-    EXPECT_EQ (editor->padInfoLabel.findColour (juce::Label::textColourId), juce::Colour (0xffffc36b));
+    EXPECT_EQ (panelControls().padInfoLabel.findColour (juce::Label::textColourId),
+               juce::Colour (0xffffc36b));
 
     processor->pads[0].loop = false;
     tick();
-    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  One-shot playback"));
-    EXPECT_EQ (editor->padInfoLabel.findColour (juce::Label::textColourId), juce::Colour (0xffdfddca));
+    EXPECT_TRUE (panelControls().padInfoLabel.getText().endsWith ("  |  One-shot playback"));
+    EXPECT_EQ (panelControls().padInfoLabel.findColour (juce::Label::textColourId),
+               juce::Colour (0xffdfddca));
 }
 
 TEST_F (Sync, PadInformationNamesTheChokeGroupOnlyWhenSet)
@@ -107,30 +109,30 @@ TEST_F (Sync, PadInformationNamesTheChokeGroupOnlyWhenSet)
     processor->pads[0].loop = false;
     processor->pads[0].chokeGroup = 3;
     tick();
-    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  One-shot playback  |  Choke 3"))
-        << editor->padInfoLabel.getText();
+    EXPECT_TRUE (panelControls().padInfoLabel.getText().endsWith ("  |  One-shot playback  |  Choke 3"))
+        << panelControls().padInfoLabel.getText();
 
     processor->pads[0].chokeGroup = 0;
     tick();
-    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  One-shot playback"));
-    EXPECT_FALSE (editor->padInfoLabel.getText().contains ("Choke"));
+    EXPECT_TRUE (panelControls().padInfoLabel.getText().endsWith ("  |  One-shot playback"));
+    EXPECT_FALSE (panelControls().padInfoLabel.getText().contains ("Choke"));
 }
 
 TEST_F (Sync, BothPlayButtonsLightWhileRunningAndNotWhilePaused)
 {
     processor->playing = true;
     tick();
-    EXPECT_TRUE (editor->playButton.getToggleState());
-    EXPECT_TRUE (editor->playHotSpot.getToggleState());
-    EXPECT_EQ (editor->pauseButton.getButtonText(), "PAUSE");
+    EXPECT_TRUE (parts().playButton.getToggleState());
+    EXPECT_TRUE (parts().playHotSpot.getToggleState());
+    EXPECT_EQ (panelControls().pauseButton.getButtonText(), "PAUSE");
 
-    editor->pauseButton.triggerClick();
+    panelControls().pauseButton.triggerClick();
     editortest::runMessageLoop();
     EXPECT_TRUE (processor->paused);
     tick();
-    EXPECT_FALSE (editor->playButton.getToggleState());
-    EXPECT_FALSE (editor->playHotSpot.getToggleState());
-    EXPECT_EQ (editor->pauseButton.getButtonText(), "RESUME");
+    EXPECT_FALSE (parts().playButton.getToggleState());
+    EXPECT_FALSE (parts().playHotSpot.getToggleState());
+    EXPECT_EQ (panelControls().pauseButton.getButtonText(), "RESUME");
 }
 
 TEST_F (Sync, SelectingAnotherPadShowsItsSettingsAtOnce)
@@ -139,7 +141,7 @@ TEST_F (Sync, SelectingAnotherPadShowsItsSettingsAtOnce)
     processor->pads[4].filter = true;
     editor->selectPad (4);
     EXPECT_EQ (slider (parameters::release).getValue(), 1234.0);
-    EXPECT_TRUE (editor->filterToggle.getToggleState());
+    EXPECT_TRUE (panelControls().filterToggle.getToggleState());
 }
 TEST_F (Sync, TheStripFollowsTheSelectedPad)
 {
@@ -149,20 +151,20 @@ TEST_F (Sync, TheStripFollowsTheSelectedPad)
     pad.loop = true;
     pad.chokeGroup = 7;
     tick();
-    EXPECT_EQ (editor->rateBox.getSelectedId(), 4);
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "7");
-    EXPECT_TRUE (editor->reverseToggle.getToggleState());
-    EXPECT_TRUE (editor->loopToggle.getToggleState());
+    EXPECT_EQ (parts().rateBox.getSelectedId(), 4);
+    EXPECT_EQ (panelControls().chokeGroupBox.getText(), "7");
+    EXPECT_TRUE (parts().reverseToggle.getToggleState());
+    EXPECT_TRUE (parts().loopToggle.getToggleState());
 
     pad.rate = 0;
     pad.chokeGroup = 0;
     tick();
-    EXPECT_EQ (editor->rateBox.getSelectedId(), 1);
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "Off");
+    EXPECT_EQ (parts().rateBox.getSelectedId(), 1);
+    EXPECT_EQ (panelControls().chokeGroupBox.getText(), "Off");
 
     processor->pads[6].chokeGroup = 2;
     editor->selectPad (6);
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "2") << "another pad's group shows at once";
+    EXPECT_EQ (panelControls().chokeGroupBox.getText(), "2") << "another pad's group shows at once";
 }
 
 // A box reports a choice from its menu with a message of its own; a tick that comes first does not
@@ -170,7 +172,7 @@ TEST_F (Sync, TheStripFollowsTheSelectedPad)
 struct ChoiceCase
 {
     const char* label;
-    juce::ComboBox TessaroEditor::*box;
+    juce::ComboBox& (*box) (TessaroEditor& editor);
     std::atomic<int32_t> TessaroProcessor::Pad::*setting;
     int choices;
 };
@@ -187,7 +189,7 @@ class ChoiceBoxes : public Sync, public testing::WithParamInterface<ChoiceCase>
 TEST_P (ChoiceBoxes, AChoiceFromTheMenuSurvivesATickBeforeItIsReported)
 {
     const auto& c = GetParam();
-    auto& box = editor.get()->*c.box;
+    auto& box = c.box (*editor);
     auto& setting = processor->pads[0].*c.setting;
     const int chosen = (setting.load() + 2) % c.choices;
     box.setSelectedId (chosen + 1); // as the menu does: the change is told later
@@ -200,8 +202,12 @@ TEST_P (ChoiceBoxes, AChoiceFromTheMenuSurvivesATickBeforeItIsReported)
 
 INSTANTIATE_TEST_SUITE_P (
     Boxes, ChoiceBoxes,
-    testing::Values (ChoiceCase{ "Rate", &TessaroEditor::rateBox, &TessaroProcessor::Pad::rate, 4 },
-                     ChoiceCase{ "ChokeGroup", &TessaroEditor::chokeGroupBox,
+    testing::Values (ChoiceCase{ "Rate",
+                                 [] (TessaroEditor& e) -> juce::ComboBox& { return partsOf (e).rateBox; },
+                                 &TessaroProcessor::Pad::rate, 4 },
+                     ChoiceCase{ "ChokeGroup",
+                                 [] (TessaroEditor& e) -> juce::ComboBox&
+                                 { return panelOf (e).chokeGroupBox; },
                                  &TessaroProcessor::Pad::chokeGroup, TessaroProcessor::maxChokeGroup + 1 }),
     [] (const testing::TestParamInfo<ChoiceCase>& choice) { return std::string (choice.param.label); });
 } // namespace

@@ -17,13 +17,13 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        editor->tapClock = [this] { return now; };
+        panelControls().tapClock = [this] { return now; };
     }
 
     void tapAfter (double milliseconds)
     {
         now += milliseconds;
-        editor->doTap();
+        frontPanel().doTap();
     }
 
     void setTempo (float bpm)
@@ -34,7 +34,7 @@ protected:
 
     juce::String status() const
     {
-        return editor->statusLine.getText();
+        return parts().statusLine.getText();
     }
 
     double now = 50000.0;
@@ -64,7 +64,7 @@ TEST_P (TapSeries, SetsTheTempoFromTheLatestIntervals)
 {
     const auto& c = GetParam();
     setTempo (97.0f);
-    editor->doTap();
+    frontPanel().doTap();
     for (double interval : c.intervals)
         tapAfter (interval);
 
@@ -89,17 +89,17 @@ INSTANTIATE_TEST_SUITE_P (
 TEST_F (TapAndClipboards, FirstTapShowsTheTempoWithoutChangingIt)
 {
     setTempo (97.5f);
-    editor->doTap();
+    frontPanel().doTap();
     EXPECT_FLOAT_EQ (parameter ("tempo"), 97.5f);
     EXPECT_EQ (status(), "TAP : 97.5 BPM");
 }
 
 TEST_F (TapAndClipboards, TapKeyAndTapHotSpotBothTap)
 {
-    editor->tapButton.triggerClick();
+    panelControls().tapButton.triggerClick();
     editortest::runMessageLoop();
     now += 500.0;
-    editor->runHotSpot (23);
+    frontPanel().runHotSpot (23);
     EXPECT_FLOAT_EQ (parameter ("tempo"), 120.0f);
     EXPECT_EQ (status(), "TAP : 120 BPM") << "the hot spot's own message survives the layout after it";
 }
@@ -123,9 +123,9 @@ TEST_F (TapAndClipboards, PasteCopiesSampleAndSettingsButNotMuteSoloOrPattern)
     const auto sourceSample = processor->padSample (3);
 
     editor->selectPad (3);
-    editor->copyPad();
+    frontPanel().copyPad();
     editor->selectPad (5);
-    editor->pastePad();
+    frontPanel().pastePad();
 
     EXPECT_EQ (processor->padSample (5), sourceSample) << "shared, not duplicated";
     EXPECT_EQ (target.pitch.load(), 5.0f);
@@ -137,20 +137,20 @@ TEST_F (TapAndClipboards, PasteCopiesSampleAndSettingsButNotMuteSoloOrPattern)
     EXPECT_TRUE (target.mute.load());
     EXPECT_TRUE (target.solo.load());
     EXPECT_EQ (processor->pattern[5].load(), 0x0f0f);
-    EXPECT_EQ (editor->pitchSlider.getValue(), 5.0) << "the window shows the pasted sound at once";
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "6");
+    EXPECT_EQ (parts().pitchSlider.getValue(), 5.0) << "the window shows the pasted sound at once";
+    EXPECT_EQ (panelControls().chokeGroupBox.getText(), "6");
 
     EXPECT_EQ (processor->padSample (3), sourceSample);
     EXPECT_EQ (source.pitch.load(), 5.0f);
-    EXPECT_EQ (editor->selectedPad, 5);
+    EXPECT_EQ (parts().selectedPad, 5);
 }
 
 TEST_F (TapAndClipboards, CopyNamesThePadAndSample)
 {
     editor->selectPad (3);
-    editor->copyPad();
+    frontPanel().copyPad();
     EXPECT_EQ (status(),
-               "Sound copied: " + editor->selectedPadLabel.getText() + " / Select a pad, then Paste");
+               "Sound copied: " + parts().selectedPadLabel.getText() + " / Select a pad, then Paste");
     EXPECT_TRUE (status().startsWith ("Sound copied: 4  /  "));
 }
 
@@ -158,13 +158,13 @@ TEST_F (TapAndClipboards, ClipboardKeepsItsSampleAfterTheSourcePadChanges)
 {
     const auto copied = processor->padSample (3);
     editor->selectPad (3);
-    editor->copyPad();
+    frontPanel().copyPad();
     processor->install (3, TessaroProcessor::makeSample ("other", fixtures::makeBuffer (1, 100), 44100.0));
 
     for (int pad : { 5, 6 })
     {
         editor->selectPad (pad);
-        editor->pastePad();
+        frontPanel().pastePad();
         EXPECT_EQ (processor->padSample (pad), copied) << "pad " << pad;
     }
 }
@@ -174,7 +174,7 @@ TEST_F (TapAndClipboards, PasteBeforeAnyCopyChangesNothing)
     const auto before = processor->padSample (5);
     processor->pads[5].pitch = 3.0f;
     editor->selectPad (5);
-    editor->pastePad();
+    frontPanel().pastePad();
     EXPECT_EQ (status(), "Copy a sound first.");
     EXPECT_EQ (processor->padSample (5), before);
     EXPECT_EQ (processor->pads[5].pitch.load(), 3.0f);
@@ -183,10 +183,10 @@ TEST_F (TapAndClipboards, PasteBeforeAnyCopyChangesNothing)
 TEST_F (TapAndClipboards, CopyAndPasteButtonsReachTheClipboard)
 {
     editor->selectPad (1);
-    editor->copySoundButton.triggerClick();
+    panelControls().copySoundButton.triggerClick();
     editortest::runMessageLoop();
     editor->selectPad (6);
-    editor->pasteSoundButton.triggerClick();
+    panelControls().pasteSoundButton.triggerClick();
     editortest::runMessageLoop();
     EXPECT_EQ (processor->padSample (6), processor->padSample (1));
 }
@@ -207,17 +207,17 @@ TEST_F (TapAndClipboards, CopyThenClearTrackThenShiftPasteBringsTheTrackBack)
     const auto copied = patternOf (*processor);
     ASSERT_NE (copied[2], 0) << "the demo pattern plays track 2";
 
-    editor->runHotSpot (patternHotSpot);
+    frontPanel().runHotSpot (patternHotSpot);
     EXPECT_EQ (status(), "Pattern copied / Shift + EDIT 2 to paste");
 
     editor->selectPad (2);
-    editor->runHotSpot (clearTrackHotSpot);
+    frontPanel().runHotSpot (clearTrackHotSpot);
     auto cleared = copied;
     cleared[2] = 0;
     EXPECT_EQ (patternOf (*processor), cleared) << "only the selected pad's track is cleared";
 
     editortest::ShiftHeld shift;
-    editor->runHotSpot (patternHotSpot);
+    frontPanel().runHotSpot (patternHotSpot);
     EXPECT_EQ (patternOf (*processor), copied);
 }
 
@@ -226,30 +226,30 @@ TEST_F (TapAndClipboards, ShiftWithAnEmptyClipboardCopies)
     const auto before = patternOf (*processor);
     {
         editortest::ShiftHeld shift;
-        editor->runHotSpot (patternHotSpot);
+        frontPanel().runHotSpot (patternHotSpot);
     }
-    EXPECT_TRUE (editor->hasPatternClipboard);
+    EXPECT_TRUE (panelControls().hasPatternClipboard);
     EXPECT_EQ (status(), "Pattern copied / Shift + EDIT 2 to paste");
     EXPECT_EQ (patternOf (*processor), before);
 
     for (auto& word : processor->pattern)
         word = 0;
     editortest::ShiftHeld shift;
-    editor->runHotSpot (patternHotSpot);
+    frontPanel().runHotSpot (patternHotSpot);
     EXPECT_EQ (patternOf (*processor), before);
 }
 
 TEST_F (TapAndClipboards, CopyWithoutShiftReplacesTheClipboard)
 {
-    editor->runHotSpot (patternHotSpot);
+    frontPanel().runHotSpot (patternHotSpot);
     for (auto& word : processor->pattern)
         word = 0x1111;
-    editor->runHotSpot (patternHotSpot);
+    frontPanel().runHotSpot (patternHotSpot);
     for (auto& word : processor->pattern)
         word = 0;
 
     editortest::ShiftHeld shift;
-    editor->runHotSpot (patternHotSpot);
+    frontPanel().runHotSpot (patternHotSpot);
     EXPECT_EQ (patternOf (*processor), std::vector<uint16_t> (8, 0x1111));
 }
 } // namespace

@@ -121,30 +121,30 @@ class SliderTexts : public editortest::EditorTest
 TEST_F (SliderTexts, SlidersShowAndAcceptTheirTexts)
 {
     auto& e = *editor;
-    EXPECT_EQ (e.levelSlider.getTextFromValue (1.0), "100 %");
-    EXPECT_EQ (e.masterSlider.getTextFromValue (0.7), "70 %");
-    EXPECT_EQ (e.panSlider.getTextFromValue (-0.3), "Left 30 %");
-    EXPECT_EQ (e.pitchSlider.getTextFromValue (3.0), "3 st");
-    EXPECT_EQ (e.tempoSlider.getTextFromValue (120.0), "120.00 BPM");
-    EXPECT_EQ (e.swingSlider.getTextFromValue (55.0), "55.00 %");
-    EXPECT_EQ (e.noteBaseSlider.getTextFromValue (36.0), "Pad 1: note 36");
-    EXPECT_EQ (e.parameterSliders[parameters::sustain].getTextFromValue (0.5), "50 %");
-    EXPECT_EQ (e.parameterSliders[parameters::resonance].getTextFromValue (0.95), "95 %");
-    EXPECT_EQ (e.parameterSliders[parameters::filterCutoff].getTextFromValue (440.0), "440 Hz");
-    EXPECT_EQ (e.parameterSliders[parameters::patternLength].getTextFromValue (16.0), "16 steps");
-    EXPECT_EQ (e.parameterSliders[parameters::fineTune].getTextFromValue (-5.0), "-5 cents");
+    EXPECT_EQ (partsOf (e).levelSlider.getTextFromValue (1.0), "100 %");
+    EXPECT_EQ (partsOf (e).masterSlider.getTextFromValue (0.7), "70 %");
+    EXPECT_EQ (partsOf (e).panSlider.getTextFromValue (-0.3), "Left 30 %");
+    EXPECT_EQ (partsOf (e).pitchSlider.getTextFromValue (3.0), "3 st");
+    EXPECT_EQ (partsOf (e).tempoSlider.getTextFromValue (120.0), "120.00 BPM");
+    EXPECT_EQ (partsOf (e).swingSlider.getTextFromValue (55.0), "55.00 %");
+    EXPECT_EQ (panelOf (e).noteBaseSlider.getTextFromValue (36.0), "Pad 1: note 36");
+    EXPECT_EQ (panelOf (e).parameterSliders[parameters::sustain].getTextFromValue (0.5), "50 %");
+    EXPECT_EQ (panelOf (e).parameterSliders[parameters::resonance].getTextFromValue (0.95), "95 %");
+    EXPECT_EQ (panelOf (e).parameterSliders[parameters::filterCutoff].getTextFromValue (440.0), "440 Hz");
+    EXPECT_EQ (panelOf (e).parameterSliders[parameters::patternLength].getTextFromValue (16.0), "16 steps");
+    EXPECT_EQ (panelOf (e).parameterSliders[parameters::fineTune].getTextFromValue (-5.0), "-5 cents");
 
-    EXPECT_DOUBLE_EQ (e.levelSlider.getValueFromText ("50 %"), 0.5);
-    EXPECT_DOUBLE_EQ (e.panSlider.getValueFromText ("Left 25 %"), -0.25);
-    EXPECT_EQ (e.noteBaseSlider.getTextBoxWidth(), 140);
-    EXPECT_EQ (e.levelSlider.getTextBoxWidth(), 120);
-    EXPECT_EQ (e.parameterSliders[0].getTextBoxWidth(), 112);
+    EXPECT_DOUBLE_EQ (partsOf (e).levelSlider.getValueFromText ("50 %"), 0.5);
+    EXPECT_DOUBLE_EQ (partsOf (e).panSlider.getValueFromText ("Left 25 %"), -0.25);
+    EXPECT_EQ (panelOf (e).noteBaseSlider.getTextBoxWidth(), 140);
+    EXPECT_EQ (partsOf (e).levelSlider.getTextBoxWidth(), 120);
+    EXPECT_EQ (panelOf (e).parameterSliders[0].getTextBoxWidth(), 112);
 }
 
 // Typing into the first-note box as the user does: the text box's label takes the text.
 TEST_F (SliderTexts, FirstNoteTypedIntoTheBoxReachesTheParameter)
 {
-    auto* box = editortest::textBoxOf (editor->noteBaseSlider);
+    auto* box = editortest::textBoxOf (panelControls().noteBaseSlider);
     ASSERT_NE (box, nullptr);
     for (auto [typed, note] :
          { std::pair{ "40", 40.0f }, std::pair{ "Pad 1: note 52", 52.0f }, std::pair{ "40.0", 40.0f },
@@ -161,7 +161,8 @@ TEST_F (SliderTexts, FirstNoteTextFollowsTheParameter)
 {
     processor->parameters.getParameter ("noteBase")->setValueNotifyingHost (48.0f / 120.0f);
     editortest::runMessageLoop();
-    EXPECT_EQ (editor->noteBaseSlider.getValue(), 48.0);
-    EXPECT_EQ (editor->noteBaseSlider.getTextFromValue (editor->noteBaseSlider.getValue()), "Pad 1: note 48");
+    EXPECT_EQ (panelControls().noteBaseSlider.getValue(), 48.0);
+    EXPECT_EQ (panelControls().noteBaseSlider.getTextFromValue (panelControls().noteBaseSlider.getValue()),
+               "Pad 1: note 48");
 }
 } // namespace

@@ -33,10 +33,7 @@ int main (int argc, char** argv)
         TessaroEditor editor (processor);
         editor.setSize (width, height);
         if (soundPage)
-        {
-            editor.soundPage = true;
-            editor.resized();
-        }
+            editor.showPage (true);
         if (playing)
         {
             processor.playing = true;

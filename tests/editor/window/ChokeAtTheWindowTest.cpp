@@ -30,11 +30,11 @@ protected:
     // Each hat's key selects its pad; the box beneath the reset key puts it in group 1.
     void putBothHatsInGroupOne()
     {
-        click (editor->soundPageButton);
+        click (panelOf (*editor).soundPageButton);
         for (KeySym key : { XK_d, XK_f })
         {
             press (key);
-            choose (editor->chokeGroupBox, 1, TessaroProcessor::maxChokeGroup + 1);
+            choose (panelOf (*editor).chokeGroupBox, 1, TessaroProcessor::maxChokeGroup + 1);
         }
         // The presses above played the hats: let those notes in, then silence every pad.
         render (2);
@@ -82,13 +82,14 @@ TEST_F (ChokeAtTheWindow, BothHatsChosenIntoGroupOneAndPlayedFromTheKeyboard)
         EXPECT_EQ (processor->pads[(size_t)pad].chokeGroup.load(), pad == closedHat || pad == openHat ? 1 : 0)
             << "pad " << pad;
     }
-    EXPECT_EQ (editor->selectedPad, openHat);
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "1");
-    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  Choke 1")) << editor->padInfoLabel.getText();
+    EXPECT_EQ (partsOf (*editor).selectedPad, openHat);
+    EXPECT_EQ (panelOf (*editor).chokeGroupBox.getText(), "1");
+    EXPECT_TRUE (panelOf (*editor).padInfoLabel.getText().endsWith ("  |  Choke 1"))
+        << panelOf (*editor).padInfoLabel.getText();
 
     playOpenThenClosed();
     EXPECT_EQ (soundingVoices (closedHat), 1) << "the closed hat plays";
-    EXPECT_EQ (editor->selectedPad, closedHat);
+    EXPECT_EQ (partsOf (*editor).selectedPad, closedHat);
 }
 
 TEST_F (ChokeAtTheWindow, ChokeGroupCutsAtTheWindow)

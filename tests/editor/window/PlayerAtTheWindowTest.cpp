@@ -18,11 +18,11 @@ protected:
 
 TEST_F (PlayerAtTheWindow, KeypadClicksThenReturnApplyTheTypedValue)
 {
-    click (editor->keypad[1]);
-    click (editor->keypad[2]);
+    click (panelOf (*editor).keypad[1]);
+    click (panelOf (*editor).keypad[2]);
     press (XK_Return);
     EXPECT_EQ (pad (0).pitch.load(), 12.0f);
-    EXPECT_TRUE (editor->entryBuffer.isEmpty());
+    EXPECT_TRUE (panelOf (*editor).entryBuffer.isEmpty());
 }
 
 // Steps edited after Demo survive a Return, whether clicked on the grid or recorded from the
@@ -31,12 +31,13 @@ TEST_F (PlayerAtTheWindow, ReturnAfterDemoKeepsTheStepsEditedSince)
 {
     constexpr int track = 1, step = 1;
     const std::function<void()> edits[] = {
-        [this] { click (editor->stepButtons[(size_t)(track * TessaroProcessor::numSteps + step)]); },
+        [this]
+        { click (partsOf (*editor).stepButtons[(size_t)(track * TessaroProcessor::numSteps + step)]); },
         [this] { processor->pattern[track].fetch_or ((uint16_t)(1u << step)); },
     };
     for (size_t e = 0; e < std::size (edits); ++e)
     {
-        click (editor->demoButton);
+        click (partsOf (*editor).demoButton);
         const auto demoTrack = processor->pattern[track].load();
         ASSERT_EQ ((demoTrack >> step) & 1u, 0u);
         edits[e]();
@@ -47,7 +48,7 @@ TEST_F (PlayerAtTheWindow, ReturnAfterDemoKeepsTheStepsEditedSince)
 
 TEST_F (PlayerAtTheWindow, DownAfterARateChoiceByMouseActsAsDecrease)
 {
-    choose (editor->rateBox, 2, 4);
+    choose (partsOf (*editor).rateBox, 2, 4);
     ASSERT_EQ (pad (0).rate.load(), 2);
 
     press (XK_Down);
@@ -57,7 +58,7 @@ TEST_F (PlayerAtTheWindow, DownAfterARateChoiceByMouseActsAsDecrease)
 
 TEST_F (PlayerAtTheWindow, DigitsAndReturnTypedAfterAHotSpotApplyTheDigits)
 {
-    click (editor->hotSpots[4]); // ATTACK: the SOUND page, focused on Attack
+    click (panelOf (*editor).hotSpots[4]); // ATTACK: the SOUND page, focused on Attack
     type ("250");
     press (XK_Return);
     EXPECT_EQ (pad (0).attack.load(), 250.0f);
@@ -66,7 +67,7 @@ TEST_F (PlayerAtTheWindow, DigitsAndReturnTypedAfterAHotSpotApplyTheDigits)
 TEST_F (PlayerAtTheWindow, AnEditedTextBoxGivesTheKeysBackWhenTheEditEnds)
 {
     // A slider's text box takes the keys while it is typed into...
-    auto* box = editortest::textBoxOf (editor->levelSlider);
+    auto* box = editortest::textBoxOf (partsOf (*editor).levelSlider);
     ASSERT_NE (box, nullptr);
     click (*box);
     press (XK_BackSpace);
@@ -88,8 +89,8 @@ TEST_F (PlayerAtTheWindow, AnEditedTextBoxGivesTheKeysBackWhenTheEditEnds)
 // a box left without a number keeps the note it had.
 TEST_F (PlayerAtTheWindow, TheFirstNoteBoxReadsTheNoteTyped)
 {
-    click (editor->soundPageButton);
-    auto* box = editortest::textBoxOf (editor->noteBaseSlider);
+    click (panelOf (*editor).soundPageButton);
+    auto* box = editortest::textBoxOf (panelOf (*editor).noteBaseSlider);
     ASSERT_NE (box, nullptr);
     const auto noteBase = [this] { return processor->parameters.getRawParameterValue ("noteBase")->load(); };
 

@@ -4,8 +4,8 @@
 // and key events sent through the X server (XTest), as a hand on the mouse and keyboard would.
 // Without a window manager a new window has no keyboard focus, so the fixture starts with a click
 // into the window.
-#include "editor/Editor.h"
 #include "support/DesktopApplication.h"
+#include "support/EditorAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -73,23 +73,24 @@ TEST_P (RestoreAtTheWindowFrom, EverythingTheRestoreChangedShows)
     else
         restore (savedState());
 
-    EXPECT_EQ (editor->rateBox.getSelectedId(), 3);
-    EXPECT_TRUE (editor->reverseToggle.getToggleState());
-    EXPECT_TRUE (editor->loopToggle.getToggleState());
-    EXPECT_EQ (editor->selectedPadLabel.getText(), "1  /  Restored snare");
-    EXPECT_EQ (editor->displayLabel.getText().upToFirstOccurrenceOf ("\n", false, false), "01 Restored sn");
-    EXPECT_EQ (editor->padButtons[0].getButtonText(), "Restored sn");
-    EXPECT_TRUE (editor->padInfoLabel.getText().startsWith ("Pad 1 / Restored snare"));
-    EXPECT_TRUE (editor->padInfoLabel.getText().endsWith ("  |  Choke 5"));
-    EXPECT_EQ (editor->chokeGroupBox.getText(), "5");
-    EXPECT_EQ (editor->pitchSlider.getValue(), 7.0);
-    EXPECT_EQ (editor->pitchDial.getValue(), 7.0);
-    EXPECT_EQ (editor->parameterSliders[parameters::attack].getValue(), 250.0);
-    EXPECT_TRUE (editor->gateToggle.getToggleState());
-    EXPECT_TRUE (editor->muteButtons[3].getToggleState());
-    EXPECT_TRUE (editor->stepButtons[0].getToggleState());
-    EXPECT_FALSE (editor->stepButtons[4].getToggleState());
-    EXPECT_DOUBLE_EQ (editor->tempoSlider.getValue(), 90.0);
+    EXPECT_EQ (partsOf (*editor).rateBox.getSelectedId(), 3);
+    EXPECT_TRUE (partsOf (*editor).reverseToggle.getToggleState());
+    EXPECT_TRUE (partsOf (*editor).loopToggle.getToggleState());
+    EXPECT_EQ (partsOf (*editor).selectedPadLabel.getText(), "1  /  Restored snare");
+    EXPECT_EQ (partsOf (*editor).displayLabel.getText().upToFirstOccurrenceOf ("\n", false, false),
+               "01 Restored sn");
+    EXPECT_EQ (partsOf (*editor).padButtons[0].getButtonText(), "Restored sn");
+    EXPECT_TRUE (panelOf (*editor).padInfoLabel.getText().startsWith ("Pad 1 / Restored snare"));
+    EXPECT_TRUE (panelOf (*editor).padInfoLabel.getText().endsWith ("  |  Choke 5"));
+    EXPECT_EQ (panelOf (*editor).chokeGroupBox.getText(), "5");
+    EXPECT_EQ (partsOf (*editor).pitchSlider.getValue(), 7.0);
+    EXPECT_EQ (panelOf (*editor).pitchDial.getValue(), 7.0);
+    EXPECT_EQ (panelOf (*editor).parameterSliders[parameters::attack].getValue(), 250.0);
+    EXPECT_TRUE (panelOf (*editor).gateToggle.getToggleState());
+    EXPECT_TRUE (partsOf (*editor).muteButtons[3].getToggleState());
+    EXPECT_TRUE (partsOf (*editor).stepButtons[0].getToggleState());
+    EXPECT_FALSE (partsOf (*editor).stepButtons[4].getToggleState());
+    EXPECT_DOUBLE_EQ (partsOf (*editor).tempoSlider.getValue(), 90.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Threads, RestoreAtTheWindowFrom, testing::Values (false, true),
@@ -101,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P (Threads, RestoreAtTheWindowFrom, testing::Values (fals
 TEST_F (RestoreAtTheWindow, AClickedToggleChangesTheRestoredValue)
 {
     const std::pair<juce::ToggleButton*, std::atomic<bool> TessaroProcessor::Pad::*> toggles[] = {
-        { &editor->loopToggle, &TessaroProcessor::Pad::loop },
-        { &editor->reverseToggle, &TessaroProcessor::Pad::reverse },
+        { &partsOf (*editor).loopToggle, &TessaroProcessor::Pad::loop },
+        { &partsOf (*editor).reverseToggle, &TessaroProcessor::Pad::reverse },
     };
     const auto state = savedState();
     for (const auto& [toggle, flag] : toggles)
@@ -127,7 +128,7 @@ TEST_F (RestoreAtTheWindow, AClickedToggleChangesTheRestoredValue)
 // the restored value, not the old one, which the box would take as no change at all.
 TEST_F (RestoreAtTheWindow, TheChoiceShownBeforeTheRestoreCanBeChosenAgain)
 {
-    click (editor->soundPageButton);
+    click (panelOf (*editor).soundPageButton);
     struct Box
     {
         juce::ComboBox& box;
@@ -137,8 +138,9 @@ TEST_F (RestoreAtTheWindow, TheChoiceShownBeforeTheRestoreCanBeChosenAgain)
     };
     auto& pad = processor->pads[0];
     Box boxes[] = {
-        { editor->rateBox, pad.rate, 4, pad.rate.load() },
-        { editor->chokeGroupBox, pad.chokeGroup, TessaroProcessor::maxChokeGroup + 1, pad.chokeGroup.load() },
+        { partsOf (*editor).rateBox, pad.rate, 4, pad.rate.load() },
+        { panelOf (*editor).chokeGroupBox, pad.chokeGroup, TessaroProcessor::maxChokeGroup + 1,
+          pad.chokeGroup.load() },
     };
     restore (savedState());
     size_t steps = 0;

@@ -22,24 +22,24 @@ TEST_F (RealWindow, CtrlZAfterClearBringsThePatternBack)
     const auto pattern = patternOf (*processor);
     ASSERT_NE (pattern, decltype (pattern){});
 
-    click (editor->clearButton);
+    click (partsOf (*editor).clearButton);
     ASSERT_EQ (patternOf (*processor), decltype (pattern){});
 
     press (XK_z, { XK_Control_L });
     EXPECT_EQ (patternOf (*processor), pattern);
-    EXPECT_EQ (editor->statusLine.getText(), "Undone: clear pattern");
-    EXPECT_EQ (editor->stepButtons[0].getToggleState(), (pattern[0] & 1u) != 0);
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Undone: clear pattern");
+    EXPECT_EQ (partsOf (*editor).stepButtons[0].getToggleState(), (pattern[0] & 1u) != 0);
 
     press (XK_z, { XK_Control_L, XK_Shift_L });
     EXPECT_EQ (patternOf (*processor), decltype (pattern){});
-    EXPECT_EQ (editor->statusLine.getText(), "Redone: clear pattern");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Redone: clear pattern");
 }
 
 TEST_F (RealWindow, CtrlZAfterAFaderDragRestoresTheSettingInOneStep)
 {
     // The fader sets the parameter in focus: the selected pad's pitch.
     const auto before = processor->pads[0].pitch.load();
-    const auto fader = editor->dataEntryFader.getScreenBounds();
+    const auto fader = panelOf (*editor).dataEntryFader.getScreenBounds();
     const auto x = fader.getCentreX();
     drag ({ { x, fader.getCentreY() },
             { x, fader.getCentreY() - fader.getHeight() / 8 },
@@ -50,17 +50,17 @@ TEST_F (RealWindow, CtrlZAfterAFaderDragRestoresTheSettingInOneStep)
 
     press (XK_z, { XK_Control_L });
     EXPECT_EQ (processor->pads[0].pitch.load(), before);
-    EXPECT_EQ (editor->statusLine.getText(), "Undone: pitch");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Undone: pitch");
 
     press (XK_z, { XK_Control_L });
-    EXPECT_EQ (editor->statusLine.getText(), "Nothing to undo");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Nothing to undo");
     EXPECT_EQ (processor->pads[0].pitch.load(), before);
 }
 
 TEST_F (RealWindow, CtrlYRedoesTheDrag)
 {
     // The track lies above the slider's text box.
-    const auto slider = editor->levelSlider.getScreenBounds();
+    const auto slider = partsOf (*editor).levelSlider.getScreenBounds();
     const juce::Point<int> track{ slider.getCentreX(), slider.getY() + 7 };
     drag ({ track, track.translated (-20, 0), track.translated (-40, 0) });
     const auto dragged = processor->pads[0].level.load();
@@ -70,7 +70,7 @@ TEST_F (RealWindow, CtrlYRedoesTheDrag)
     EXPECT_EQ (processor->pads[0].level.load(), 1.0f);
     press (XK_y, { XK_Control_L });
     EXPECT_EQ (processor->pads[0].level.load(), dragged);
-    EXPECT_EQ (editor->statusLine.getText(), "Redone: pad volume");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Redone: pad volume");
 }
 } // namespace
 
@@ -79,7 +79,7 @@ namespace
 // The level slider's track, above its text box.
 juce::Point<int> levelTrack (TessaroEditor& editor)
 {
-    const auto slider = editor.levelSlider.getScreenBounds();
+    const auto slider = partsOf (editor).levelSlider.getScreenBounds();
     return { slider.getCentreX(), slider.getY() + 7 };
 }
 
@@ -100,7 +100,7 @@ protected:
 
 TEST_F (UndoAtTheWindow, CtrlZInTheMiddleOfADragLeavesTheRestOfItOneStep)
 {
-    click (editor->clearButton); // an earlier edit, which the drag must not push out
+    click (partsOf (*editor).clearButton); // an earlier edit, which the drag must not push out
     ASSERT_EQ (processor->history.size(), 1u);
 
     const auto track = levelTrack (*editor);
@@ -110,7 +110,7 @@ TEST_F (UndoAtTheWindow, CtrlZInTheMiddleOfADragLeavesTheRestOfItOneStep)
     ASSERT_NE (level(), 1.0f);
     press (XK_z, { XK_Control_L });
     EXPECT_EQ (level(), 1.0f);
-    EXPECT_EQ (editor->statusLine.getText(), "Undone: pad volume");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Undone: pad volume");
     for (int dx = -25; dx >= -70; dx -= 5)
         moveTo (track.translated (dx, 0));
     button (false, settleMs);
@@ -120,7 +120,7 @@ TEST_F (UndoAtTheWindow, CtrlZInTheMiddleOfADragLeavesTheRestOfItOneStep)
     press (XK_z, { XK_Control_L });
     EXPECT_EQ (level(), 1.0f);
     press (XK_z, { XK_Control_L });
-    EXPECT_EQ (editor->statusLine.getText(), "Undone: clear pattern");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Undone: clear pattern");
 }
 
 TEST_F (UndoAtTheWindow, AWindowClosedInTheMiddleOfADragLeavesNoEditOpen)
@@ -139,15 +139,15 @@ TEST_F (UndoAtTheWindow, AWindowClosedInTheMiddleOfADragLeavesNoEditOpen)
     XFlush (display);
     runMessageLoopFor (settleMs);
     reopen();
-    click (editor->clearButton);
+    click (partsOf (*editor).clearButton);
     EXPECT_EQ (processor->history.size(), 2u);
 
     press (XK_z, { XK_Control_L });
-    EXPECT_EQ (editor->statusLine.getText(), "Undone: clear pattern");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Undone: clear pattern");
     EXPECT_EQ (patternOf (*processor), pattern);
     EXPECT_EQ (level(), dragged);
     press (XK_z, { XK_Control_L });
-    EXPECT_EQ (editor->statusLine.getText(), "Undone: pad volume");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Undone: pad volume");
     EXPECT_EQ (level(), 1.0f);
 }
 
@@ -159,7 +159,7 @@ TEST_F (UndoAtTheWindow, ADialHeldStillWhileAHitIsRecordedMakesNoStepAndUndoKeep
     processor->playing = true;
     processor->currentStep = 6;
 
-    moveTo (editor->pitchDial.getScreenBounds().getCentre());
+    moveTo (panelOf (*editor).pitchDial.getScreenBounds().getCentre());
     button (true, restMs);
     processor->trigger (2, 38, 1.0f, false); // played live, as the audio thread records it
     button (false, settleMs);
@@ -167,7 +167,7 @@ TEST_F (UndoAtTheWindow, ADialHeldStillWhileAHitIsRecordedMakesNoStepAndUndoKeep
     EXPECT_EQ (processor->history.size(), 0u);
 
     press (XK_z, { XK_Control_L });
-    EXPECT_EQ (editor->statusLine.getText(), "Nothing to undo");
+    EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Nothing to undo");
     EXPECT_EQ (processor->pattern[2].load(), 1u << 6);
 }
 } // namespace

@@ -1,6 +1,12 @@
-#include "../editor/Editor.h"
+// Setting up the front panel's controls: dials, data-entry fader, the SOUND page's sliders and pad
+// settings, and the transport keys, with the edit steps they record.
+
+#include "FrontPanel.h"
+
+#include "EditSteps.h"
 #include "PanelGeometry.h"
 #include "ParameterTable.h"
+#include "PictureKeys.h"
 #include "ValueTexts.h"
 
 namespace
@@ -8,102 +14,31 @@ namespace
 constexpr float dialArcStart = 1.25f * juce::MathConstants<float>::pi;
 constexpr float dialArcEnd = 2.75f * juce::MathConstants<float>::pi;
 
-constexpr std::array<const char*, 24> hotSpotTooltips{
-    "Import a sample",
-    "Edit sample start",
-    "Edit sample end",
-    "Edit the digital filter",
-    "Envelope attack",
-    "Sustain level",
-    "Release time",
-    "Pitch envelope",
-    "Pattern length",
-    "Record pads",
-    "Show the sequencer",
-    "Tempo / Data Entry",
-    "Save project",
-    "Clear the selected track",
-    "Copy pattern / Shift: paste",
-    "Show the sequencer",
-    "MIDI channel and notes",
-    "MIDI notes",
-    "Audio input: not implemented",
-    "Open project / Shift: save",
-    "Load a local kit",
-    "Sync to DAW",
-    "Import a sample",
-    "Tap tempo",
-};
-
-constexpr int disabledHotSpot = 18;
-
-// Hot spots 1 to 8 open the SOUND page on one parameter slider, under these display names.
-struct SoundFocus
-{
-    parameters::Index slider;
-    const char* displayName;
-};
-
-constexpr std::array<SoundFocus, 8> soundFocusHotSpots{ {
-    { parameters::sampleStart, "START / %" },
-    { parameters::sampleEnd, "END / %" },
-    { parameters::filterCutoff, "FILTER / Hz" },
-    { parameters::attack, "ATTACK / ms" },
-    { parameters::sustain, "SUSTAIN" },
-    { parameters::release, "RELEASE / ms" },
-    { parameters::pitchEnvelope, "BEND / st" },
-    { parameters::patternLength, "LENGTH / steps" },
-} };
-
 constexpr std::array<const char*, 6> transportHotSpotTooltips{
     "Pause pattern", "Transport / tempo", "Transport / tempo",
     "Tap tempo",     "Transport / tempo", "Transport / tempo",
 };
 
-constexpr std::array<const char*, 15> keypadTooltips{
-    "Enter 0",
-    "Enter 1",
-    "Enter 2",
-    "Enter 3",
-    "Enter 4",
-    "Enter 5",
-    "Enter 6",
-    "Enter 7",
-    "Enter 8",
-    "Enter 9",
-    "Decrease",
-    "Increase",
-    "Apply value",
-    "Previous / next parameter",
-    "Previous / next parameter",
-};
-
+// Step names as the status line shows them after "Undone: " or "Redone: ".
+juce::String lowerCaseName (const char* caption)
+{
+    return juce::String (caption).toLowerCase();
+}
 } // namespace
 
-template <size_t count>
-void TessaroEditor::showPictureKeys (std::array<juce::TextButton, count>& keys,
-                                     const std::array<const char*, count>& tooltips,
-                                     void (TessaroEditor::*action) (int))
+FrontPanel::FrontPanel (TessaroProcessor& processorToShow, EditHistory::Gestures& windowGestures,
+                        const juce::Image& panelPicture, Window windowParts)
+    : processor (processorToShow), gestures (windowGestures), window (std::move (windowParts))
 {
-    for (int i = 0; i < (int)count; ++i)
-    {
-        auto& key = keys[(size_t)i];
-        addAndMakeVisible (key);
-        showPictureThrough (key);
-        key.setTooltip (tooltips[(size_t)i]);
-        key.onClick = [this, i, action] { (this->*action) (i); };
-    }
-}
+    setInterceptsMouseClicks (false, true);
+    faderLook.panelPicture = panelPicture;
 
-void TessaroEditor::setupExtended()
-{
     addAndMakeVisible (resetSoundButton);
     resetSoundButton.setTooltip ("Reset pad settings without changing the sample or pattern.");
     resetSoundButton.onClick = [this]
     {
-        processor.resetPadSettings (selectedPad);
-        selectPad (selectedPad);
-        syncExtended();
+        processor.resetPadSettings (window.selectedPad());
+        window.showPadAgain();
     };
 
     addAndMakeVisible (padInfoLabel);
@@ -115,40 +50,7 @@ void TessaroEditor::setupExtended()
     setupParameterSliders();
     setupSoundControls();
     setupTransportKeys();
-
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
-    {
-        auto& mute = muteButtons[(size_t)k];
-        auto& solo = soloButtons[(size_t)k];
-        addAndMakeVisible (mute);
-        addAndMakeVisible (solo);
-        mute.setButtonText ("M");
-        solo.setButtonText ("S");
-        mute.setTooltip ("Mute track " + juce::String (k + 1));
-        solo.setTooltip ("Solo track " + juce::String (k + 1));
-        mute.onClick = [this, k]
-        { processor.pads[(size_t)k].mute = muteButtons[(size_t)k].getToggleState(); };
-        solo.onClick = [this, k]
-        { processor.pads[(size_t)k].solo = soloButtons[(size_t)k].getToggleState(); };
-    }
-
-    // The toggles are too narrow for their own texts: the column heads say which is which.
-    for (auto [legend, text, tooltip] :
-         { std::tuple{ &muteLegend, "M", "Mute" }, std::tuple{ &soloLegend, "S", "Solo" } })
-    {
-        addAndMakeVisible (*legend);
-        legend->setText (text, juce::dontSendNotification);
-        legend->setTooltip (tooltip);
-        legend->setFont (juce::Font (10.0f));
-        legend->setJustificationType (juce::Justification::centred);
-        legend->setBorderSize ({});
-        legend->setColour (juce::Label::textColourId, juce::Colour (0xffa8ae9c));
-    }
-
-    showPictureKeys (hotSpots, hotSpotTooltips, &TessaroEditor::runHotSpot);
-    hotSpots[disabledHotSpot].setEnabled (false);
-    showPictureKeys (keypad, keypadTooltips, &TessaroEditor::pressKeypad);
-
+    setupHotSpotsAndKeypad();
     installValueTexts();
 
     for (auto* page : { &soundPageButton, &sequencePageButton })
@@ -160,19 +62,21 @@ void TessaroEditor::setupExtended()
     }
     soundPageButton.setButtonText ("SOUND / edit");
     sequencePageButton.setButtonText ("SEQUENCE / grid");
-    for (auto* play : { &playButton, &playHotSpot })
-    {
-        play->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff101310));
-        play->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff238e4e));
-        play->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    }
 
     addAndMakeVisible (parameterDisplay);
     parameterDisplay.setFont (juce::Font (10.0f));
-    focusParameter (pitchSlider, "PITCH / st");
+    focusParameter (window.pitch, "PITCH / st");
+
+    setupEditSteps();
 }
 
-void TessaroEditor::setupDials()
+FrontPanel::~FrontPanel()
+{
+    for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
+        slider->setLookAndFeel (nullptr);
+}
+
+void FrontPanel::setupDials()
 {
     struct DialSetup
     {
@@ -202,7 +106,7 @@ void TessaroEditor::setupDials()
     masterDialAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         processor.parameters, "master", masterDial);
 
-    // The pad dials drive the editor's main sliders, whose own actions store the setting.
+    // The pad dials drive the window's pad sliders, whose own actions store the setting.
     const auto drive = [this] (juce::Slider& dial, juce::Slider& target, const char* name)
     {
         dial.onValueChange = [this, &dial, &target, name]
@@ -211,14 +115,13 @@ void TessaroEditor::setupDials()
             focusParameter (target, name);
         };
     };
-    drive (pitchDial, pitchSlider, "PITCH / st");
-    drive (panDial, panSlider, "PAN");
-    drive (levelDial, levelSlider, "LEVEL");
+    drive (pitchDial, window.pitch, "PITCH / st");
+    drive (panDial, window.pan, "PAN");
+    drive (levelDial, window.level, "LEVEL");
 }
 
-void TessaroEditor::setupDataEntryFader()
+void FrontPanel::setupDataEntryFader()
 {
-    faderLook.panelPicture = facadeImage;
     addAndMakeVisible (dataEntryFader);
     dataEntryFader.setLookAndFeel (&faderLook);
     dataEntryFader.setSliderStyle (juce::Slider::LinearVertical);
@@ -229,7 +132,7 @@ void TessaroEditor::setupDataEntryFader()
     dataEntryFader.setTooltip ("Adjust the selected parameter using the front-panel controls.");
 }
 
-void TessaroEditor::setupParameterSliders()
+void FrontPanel::setupParameterSliders()
 {
     for (int i = 0; i < parameters::count; ++i)
     {
@@ -260,10 +163,10 @@ void TessaroEditor::setupParameterSliders()
         processor.parameters, "length", parameterSliders[parameters::patternLength]);
 }
 
-void TessaroEditor::storeParameter (int index)
+void FrontPanel::storeParameter (int index)
 {
     using namespace parameters;
-    auto& pad = processor.pads[(size_t)selectedPad];
+    auto& pad = processor.pads[(size_t)window.selectedPad()];
     auto& slider = parameterSliders[(size_t)index];
     const auto& row = table[(size_t)index];
     double value = slider.getValue();
@@ -293,7 +196,7 @@ void TessaroEditor::storeParameter (int index)
     pad.*row.setting = stored (row, value);
 }
 
-void TessaroEditor::setupSoundControls()
+void FrontPanel::setupSoundControls()
 {
     auto& pads = processor.pads;
     const std::pair<juce::ToggleButton*, std::atomic<bool> TessaroProcessor::Pad::*> padFlags[] = {
@@ -309,7 +212,7 @@ void TessaroEditor::setupSoundControls()
         auto flag = entry.second;
         addAndMakeVisible (*toggle);
         toggle->onClick = [this, &pads, toggle, flag]
-        { pads[(size_t)selectedPad].*flag = toggle->getToggleState(); };
+        { pads[(size_t)window.selectedPad()].*flag = toggle->getToggleState(); };
     }
     filterToggle.setTooltip (
         "Digital resonant low-pass filter. Approximation, not the original analogue circuit.");
@@ -324,7 +227,7 @@ void TessaroEditor::setupSoundControls()
         chokeGroupBox.addItem (juce::String (group), group + 1);
     chokeGroupBox.setTooltip ("A pad cuts off the other pads of its choke group when it plays.");
     chokeGroupBox.onChange = [this, &pads]
-    { pads[(size_t)selectedPad].chokeGroup = chokeGroupBox.getSelectedId() - 1; };
+    { pads[(size_t)window.selectedPad()].chokeGroup = chokeGroupBox.getSelectedId() - 1; };
 
     addAndMakeVisible (midiChannelBox);
     midiChannelBox.addItem ("MIDI: all channels", 1);
@@ -343,7 +246,7 @@ void TessaroEditor::setupSoundControls()
         processor.parameters, "noteBase", noteBaseSlider);
 }
 
-void TessaroEditor::setupTransportKeys()
+void FrontPanel::setupTransportKeys()
 {
     for (auto* button : { &pauseButton, &rewindButton, &forwardButton, &tapButton, &copySoundButton,
                           &pasteSoundButton, &soundPageButton, &sequencePageButton })
@@ -352,12 +255,12 @@ void TessaroEditor::setupTransportKeys()
     pauseButton.onClick = [this] { processor.paused = !processor.paused.load(); };
     rewindButton.onClick = [this]
     {
-        syncToggle.setToggleState (false, juce::sendNotification);
+        window.syncToggle.setToggleState (false, juce::sendNotification);
         processor.requestedStep = 0;
     };
     forwardButton.onClick = [this]
     {
-        syncToggle.setToggleState (false, juce::sendNotification);
+        window.syncToggle.setToggleState (false, juce::sendNotification);
         processor.requestedStep = (processor.currentStep.load() + 20) % TessaroProcessor::numSteps;
     };
     tapButton.onClick = [this] { doTap(); };
@@ -378,94 +281,32 @@ void TessaroEditor::setupTransportKeys()
     transportHotSpots[panelGeometry::forwardKey].onClick = forwardButton.onClick;
     transportHotSpots[panelGeometry::tapKey].onClick = tapButton.onClick;
     transportHotSpots[panelGeometry::tempoUpKey].onClick = [this]
-    { tempoSlider.setValue (tempoSlider.getValue() + 1.0, juce::sendNotificationSync); };
+    { window.tempo.setValue (window.tempo.getValue() + 1.0, juce::sendNotificationSync); };
     transportHotSpots[panelGeometry::tempoDownKey].onClick = [this]
-    { tempoSlider.setValue (tempoSlider.getValue() - 1.0, juce::sendNotificationSync); };
+    { window.tempo.setValue (window.tempo.getValue() - 1.0, juce::sendNotificationSync); };
 }
 
-void TessaroEditor::showPage (bool sound)
+void FrontPanel::setupEditSteps()
 {
-    soundPage = sound;
-    resized();
-    repaint();
-}
+    using editsteps::recordAsEdit, editsteps::recordDragsAsEdits;
+    auto& history = processor.history;
+    for (int i = 0; i < parameters::patternLength; ++i)
+        recordAsEdit (history, parameterSliders[(size_t)i].onValueChange,
+                      lowerCaseName (parameters::table[(size_t)i].caption));
 
-void TessaroEditor::focusParameter (juce::Slider& slider, juce::String displayName)
-{
-    focusedSlider = &slider;
-    clearEntry();
-    parameterDisplay.setText (displayName, juce::dontSendNotification);
-    dataEntryFader.setValue (slider.valueToProportionOfLength (slider.getValue()) * 99.0,
-                             juce::dontSendNotification);
-    repaint();
-}
+    // The dials and the fader set other sliders, whose edits name the step.
+    for (auto* slider : { &pitchDial, &levelDial, &panDial, &dataEntryFader })
+        recordDragsAsEdits (gestures, *slider);
+    for (int i = 0; i < parameters::patternLength; ++i)
+        recordDragsAsEdits (gestures, parameterSliders[(size_t)i]);
 
-void TessaroEditor::runHotSpot (int index)
-{
-    const auto focusSound = [this] (juce::Slider& slider, const char* name)
-    {
-        soundPage = true;
-        focusParameter (slider, name);
+    recordAsEdit (history, chokeGroupBox.onChange, "choke group");
+    const std::pair<juce::Button*, const char*> buttons[] = {
+        { &pingPongToggle, "ping-pong" },
+        { &gateToggle, "MIDI gate" },
+        { &filterToggle, "filter" },
+        { &resetSoundButton, "reset sound" },
     };
-
-    // The layout after the action writes the page help text unless the action wrote a message.
-    statusLine.setText ({}, juce::dontSendNotification);
-
-    if (index >= 1 && index <= 8)
-    {
-        const auto& target = soundFocusHotSpots[(size_t)(index - 1)];
-        focusSound (parameterSliders[(size_t)target.slider], target.displayName);
-    }
-    else
-    {
-        switch (index)
-        {
-            case 0:
-            case 22:
-                chooseSample();
-                break;
-            case 9:
-                recordButton.triggerClick();
-                break;
-            case 10:
-            case 15:
-                soundPage = false;
-                break;
-            case 11:
-                focusParameter (tempoSlider, "TEMPO / BPM");
-                break;
-            case 12:
-                saveButton.triggerClick();
-                break;
-            case 13:
-                clearTrack();
-                break;
-            case 14:
-                copyOrPastePattern();
-                break;
-            case 16:
-            case 17:
-                focusSound (noteBaseSlider, "FIRST MIDI NOTE");
-                break;
-            case 19:
-                (juce::ModifierKeys::currentModifiers.isShiftDown() ? saveButton : openButton).triggerClick();
-                break;
-            case 20:
-                localKitButton.triggerClick();
-                break;
-            case 21:
-                syncToggle.setToggleState (!syncToggle.getToggleState(), juce::sendNotification);
-                break;
-            case 23:
-                doTap();
-                break;
-            default:
-                break;
-        }
-    }
-
-    keepStatusMessage = statusLine.getText().isNotEmpty();
-    resized();
-    keepStatusMessage = false;
-    repaint();
+    for (const auto& [button, name] : buttons)
+        recordAsEdit (history, button->onClick, name);
 }

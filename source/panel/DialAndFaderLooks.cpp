@@ -1,12 +1,13 @@
-#include "Editor.h"
+// How the panel's dials and its data-entry fader are drawn.
 
-#include "../panel/PanelGeometry.h"
+#include "DialAndFaderLooks.h"
 
-TessaroEditor::DialLook::~DialLook() = default;
+#include "PanelGeometry.h"
 
-void TessaroEditor::DialLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                                float position, float startAngle, float endAngle,
-                                                juce::Slider&)
+DialLook::~DialLook() = default;
+
+void DialLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
+                                 float startAngle, float endAngle, juce::Slider&)
 {
     const juce::Rectangle<float> area ((float)(x + 2), (float)(y + 2), (float)juce::jmax (0, width - 4),
                                        (float)juce::jmax (0, height - 4));
@@ -33,10 +34,10 @@ void TessaroEditor::DialLook::drawRotarySlider (juce::Graphics& g, int x, int y,
     g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
 }
 
-TessaroEditor::FaderLook::~FaderLook() = default;
+FaderLook::~FaderLook() = default;
 
-void TessaroEditor::FaderLook::drawLinearSlider (juce::Graphics& g, int, int, int, int, float, float, float,
-                                                 juce::Slider::SliderStyle, juce::Slider& slider)
+void FaderLook::drawLinearSlider (juce::Graphics& g, int, int, int, int, float, float, float,
+                                  juce::Slider::SliderStyle, juce::Slider& slider)
 {
     const auto bounds = slider.getLocalBounds();
     const float w = (float)bounds.getWidth();
@@ -88,27 +89,4 @@ void TessaroEditor::FaderLook::drawLinearSlider (juce::Graphics& g, int, int, in
     g.drawHorizontalLine ((int)(cap.getY() + 2.0f), cap.getX() + 2.0f, cap.getRight() - 2.0f);
     g.setColour (juce::Colour (0xffececdd));
     g.fillRect (juce::Rectangle<float> (cap.getX() + 2.0f, c - 1.4f, tw - 4.0f, 2.8f));
-}
-
-TessaroEditor::PadLook::~PadLook() = default;
-
-void TessaroEditor::PadLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
-{
-    const auto box = button.getLocalBounds().toFloat().reduced (padname::margin);
-    const auto fitted = padname::fit (button.getButtonText(), box.getWidth(), box.getHeight(), fontHeight);
-    const juce::Font font (fitted.fontHeight);
-    const float lineHeight = font.getHeight();
-
-    g.setFont (font);
-    g.setColour (button
-                     .findColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                          : juce::TextButton::textColourOffId)
-                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
-    float y = box.getCentreY() - lineHeight * (float)fitted.lines.size() / 2.0f;
-    for (const auto& line : fitted.lines)
-    {
-        g.drawText (line, juce::Rectangle<float> (box.getX(), y, box.getWidth(), lineHeight),
-                    juce::Justification::centred, false);
-        y += lineHeight;
-    }
 }
