@@ -50,7 +50,7 @@ juce::MemoryBlock craftedWav (const HeaderCase& c)
     out.writeShort (c.floatingPoint ? 3 : 1);
     out.writeShort ((short)c.channels);
     out.writeInt (rate);
-    out.writeInt (rate * c.blockAlign);
+    out.writeInt ((int)(juce::uint32) ((juce::int64)rate * c.blockAlign)); // wraps as the field does
     out.writeShort ((short)c.blockAlign);
     out.writeShort ((short)c.bits);
     out.write ("data", 4);
