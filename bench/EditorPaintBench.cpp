@@ -5,6 +5,7 @@
 // peer's job), idle and with the demo pattern playing.
 #include "editor/Editor.h"
 #include "editor/EditorLayout.h"
+#include "support/ProcessorAccess.h"
 #include "support/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,9 @@ constexpr int blocksPerTick = 4; // 1600 frames: one thirtieth of a second
 
 struct Window
 {
-    explicit Window (benchmark::State& state) : editor (processor), dirty (RepaintRecorder::attachTo (editor))
+    explicit Window (benchmark::State& state)
+        : editor (processor, ProcessorTestAccess::history (processor)),
+          dirty (RepaintRecorder::attachTo (editor))
     {
         editor.stopTimer();
         editor.setVisible (true);

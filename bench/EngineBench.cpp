@@ -1,6 +1,6 @@
 // Rendering cost: one second of 48 kHz stereo with eight voices sounding, against a bare loop that
 // only interpolates, scales and sums eight voices (the floor); and the sequencer playing patterns.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,10 @@
 // then only the edit history holds; its budget bounds what they cost. Counters, in MiB: the
 // resident memory before the first opening and after the last, its growth, the same growth once
 // freed heap memory has been handed back to the system, and the samples the instrument still holds.
-#include "engine/Processor.h"
+#include "persistence/ProjectFile.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorAccess.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -36,7 +38,7 @@ juce::File makeProject (const juce::File& file)
                                          [i] (int c, int f)
                                          { return 0.5f * std::sin (0.001f * (float)((i + 1) * f + c)); }),
                    rate));
-    source.saveProject (file);
+    projectFile::save (source, file);
     return file;
 }
 
@@ -49,11 +51,16 @@ void FortyProjectOpenings (benchmark::State& state)
     for (auto _ : state)
     {
         auto processor = std::make_unique<TessaroProcessor>();
+        auto& history = ProcessorTestAccess::history (*processor);
         malloc_trim (0);
         const auto before = residentMegabytes();
         for (int i = 0; i < openings; ++i)
-            processor->history.edit (
-                "open project", [&] { processor->loadProject (project); },
+            history.edit (
+                "open project",
+                [&] {
+                    projectFile::load (*processor, project,
+                                       [&] (const auto& commit) { history.commitInstrument (commit); });
+                },
                 EditHistory::Scope::withParameters);
         const auto after = residentMegabytes();
         malloc_trim (0);
@@ -64,7 +71,7 @@ void FortyProjectOpenings (benchmark::State& state)
         state.counters["growth_MiB"] = after - before;
         state.counters["growth_trimmed_MiB"] = trimmed - before;
         state.counters["samples_held"] = (double)processor->retainedSamples.size();
-        state.counters["steps"] = (double)processor->history.size();
+        state.counters["steps"] = (double)ProcessorTestAccess::history (*processor).size();
     }
 }
 BENCHMARK (FortyProjectOpenings)->Iterations (1)->Unit (benchmark::kSecond);

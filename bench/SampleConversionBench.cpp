@@ -1,6 +1,6 @@
 // Conversion and import cost: makeSample on the longest sample, opening the largest file onto a pad.
-#include "engine/Processor.h"
 #include "persistence/SampleFiles.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>

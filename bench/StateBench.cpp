@@ -1,6 +1,6 @@
 // Saving and restoring the state of eight 10-second stereo 48 kHz pads: time per operation, and
 // the most memory the operation held at once above what was in use before it started.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>

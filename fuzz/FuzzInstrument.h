@@ -3,7 +3,7 @@
 // What both fuzz targets share: JUCE started once and one instrument kept across inputs. The
 // instrument lets go of the samples an input replaced when the next one is installed, so memory
 // stays flat over millions of runs.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <juce_events/juce_events.h>
 

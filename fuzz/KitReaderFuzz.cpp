@@ -1,6 +1,7 @@
 // Fuzzes the local kit reader with arbitrary kit text, in a library folder holding a few real
 // samples (mono, stereo, in a subfolder, FLAC and AIFF) and one broken file.
 #include "FuzzInstrument.h"
+#include "persistence/LocalKit.h"
 
 #include "support/AudioFixtures.h"
 
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     library.kit.replaceWithData (data, size);
     juce::String error;
-    processor.loadLocalKit (library.kit, error);
+    localKit::load (processor, library.kit, error);
     return 0;
 }

@@ -1,6 +1,7 @@
-// The fuzz targets exercise the processor without its window: they link the engine and the
-// persistence code only, so they build with any compiler the GUI code may not yet suit.
-#include "engine/Processor.h"
+// The fuzz targets exercise the processor without its window: they link the engine, the history,
+// persistence and the shell without its window, so they build with any compiler the GUI code may
+// not yet suit.
+#include "plugin/Processor.h"
 
 juce::AudioProcessorEditor* TessaroProcessor::createEditor()
 {

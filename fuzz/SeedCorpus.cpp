@@ -1,7 +1,7 @@
 // Writes the fuzzers' seed documents: real state documents of small instruments (audio as the
 // writer stores it, and as FLAC, AIFF and four-channel WAV), real kit files, and short sample files
 // of every basic format, some with every metadata chunk their writers know.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 #include "support/OggVorbisCrafting.h"
 

@@ -25,9 +25,9 @@ void styleLabel (juce::Label& label, juce::Component& parent)
 }
 } // namespace
 
-TessaroEditor::TessaroEditor (TessaroProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit), EditorParts (processorToEdit),
-      processor (processorToEdit), frontPanel (processor, gestures, facadeImage, panelWindow())
+TessaroEditor::TessaroEditor (TessaroEngine& processorToEdit, EditHistory& historyToUse)
+    : juce::AudioProcessorEditor (processorToEdit), EditorParts (historyToUse), processor (processorToEdit),
+      history (historyToUse), frontPanel (processor, history, gestures, facadeImage, panelWindow())
 {
     heldNote.fill (-1);
 
@@ -120,7 +120,7 @@ void TessaroEditor::setupPadsAndGrid()
 {
     static const juce::String padKeys = "ASDFGHJK";
 
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    for (int k = 0; k < TessaroEngine::numPads; ++k)
     {
         auto& pad = padButtons[(size_t)k];
         addAndMakeVisible (pad);
@@ -147,9 +147,9 @@ void TessaroEditor::setupPadsAndGrid()
             grabKeyboardFocus();
         };
 
-        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
+        for (int s = 0; s < TessaroEngine::numSteps; ++s)
         {
-            auto& step = stepButtons[(size_t)(k * TessaroProcessor::numSteps + s)];
+            auto& step = stepButtons[(size_t)(k * TessaroEngine::numSteps + s)];
             addAndMakeVisible (step);
             step.setClickingTogglesState (true);
             step.setColour (juce::TextButton::buttonColourId,
@@ -158,7 +158,7 @@ void TessaroEditor::setupPadsAndGrid()
             step.setTooltip ("Track " + juce::String (k + 1) + ", step " + juce::String (s + 1));
             step.onClick = [this, k, s]
             {
-                processor.history.togglePattern (k, s);
+                history.togglePattern (k, s);
                 grabKeyboardFocus();
             };
         }
@@ -240,14 +240,14 @@ void TessaroEditor::setupTransport()
     };
     clearButton.onClick = [this]
     {
-        for (int t = 0; t < TessaroProcessor::numPads; ++t)
-            processor.history.writePattern (t, 0);
+        for (int t = 0; t < TessaroEngine::numPads; ++t)
+            history.writePattern (t, 0);
         refresh();
     };
     demoButton.onClick = [this]
     {
-        for (int t = 0; t < TessaroProcessor::numPads; ++t)
-            processor.history.writePattern (t, TessaroProcessor::demoPatternWords()[(size_t)t]);
+        for (int t = 0; t < TessaroEngine::numPads; ++t)
+            history.writePattern (t, TessaroEngine::demoPatternWords()[(size_t)t]);
         refresh();
     };
     saveButton.onClick = [this] { chooseProjectToSave(); };
@@ -357,7 +357,7 @@ void TessaroEditor::drawStepNumbers (juce::Graphics& g)
     const float column = editorlayout::stepColumnWidth (getWidth());
     const int y = stepNumberRow().getY();
     const int current = processor.currentStep.load();
-    for (int i = 0; i < TessaroProcessor::numSteps; ++i)
+    for (int i = 0; i < TessaroEngine::numSteps; ++i)
     {
         g.setColour (juce::Colour (i == current ? 0xffffd17b : 0xffa8ae9c));
         g.drawText (juce::String (i + 1),
@@ -394,7 +394,7 @@ void TessaroEditor::resized()
     const int y0 = (int)panelHeight;
     const editorlayout::Picture picture{ width, panelHeight };
 
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    for (int k = 0; k < TessaroEngine::numPads; ++k)
         padButtons[(size_t)k].setBounds (picture.pad (k));
     playHotSpot.setBounds (picture.key (panelGeometry::playKey));
     stopHotSpot.setBounds (picture.key (panelGeometry::stopKey));
@@ -425,9 +425,9 @@ void TessaroEditor::resized()
 
     const int rowPitch = editorlayout::gridRowPitch (height, y0);
     const float column = editorlayout::stepColumnWidth (width);
-    for (int t = 0; t < TessaroProcessor::numPads; ++t)
-        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
-            stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setBounds (
+    for (int t = 0; t < TessaroEngine::numPads; ++t)
+        for (int s = 0; s < TessaroEngine::numSteps; ++s)
+            stepButtons[(size_t)(t * TessaroEngine::numSteps + s)].setBounds (
                 (int)(146.0f + (float)s * column), y0 + gridTop + t * rowPitch, (int)column - 3,
                 rowPitch - 3);
 
@@ -448,7 +448,7 @@ void TessaroEditor::resized()
     soloLegend.setBounds (121, y0 + legendTop, 22, 15);
     muteLegend.setVisible (!soundPage);
     soloLegend.setVisible (!soundPage);
-    for (int t = 0; t < TessaroProcessor::numPads; ++t)
+    for (int t = 0; t < TessaroEngine::numPads; ++t)
     {
         const int y = y0 + gridTop + t * rowPitch;
         trackButtons[(size_t)t].setBounds (8, y, 88, rowPitch - 2);
@@ -458,8 +458,8 @@ void TessaroEditor::resized()
         trackButtons[(size_t)t].setVisible (!soundPage);
         muteButtons[(size_t)t].setVisible (!soundPage);
         soloButtons[(size_t)t].setVisible (!soundPage);
-        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
-            stepButtons[(size_t)(t * TessaroProcessor::numSteps + s)].setVisible (!soundPage);
+        for (int s = 0; s < TessaroEngine::numSteps; ++s)
+            stepButtons[(size_t)(t * TessaroEngine::numSteps + s)].setVisible (!soundPage);
     }
 
     fitPadNames();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/Processor.h"
+#include "../engine/Engine.h"
 #include "../panel/FrontPanel.h"
 #include "EditorParts.h"
 
@@ -30,7 +30,8 @@ class TessaroEditor : public juce::AudioProcessorEditor,
                       private EditorParts
 {
 public:
-    explicit TessaroEditor (TessaroProcessor& processorToEdit);
+    // Edits `processorToEdit`, recording the player's edits in `historyToUse`.
+    TessaroEditor (TessaroEngine& processorToEdit, EditHistory& historyToUse);
     ~TessaroEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -77,7 +78,7 @@ private:
     void setupTransport();
     void setupMuteAndSolo();
     void installValueTexts();
-    // Makes each pad setting and pattern control record its changes in the processor's history.
+    // Makes each pad setting and pattern control record its changes in the history.
     void setupEditSteps();
     // What the front panel works with of this window.
     FrontPanel::Window panelWindow();
@@ -99,7 +100,8 @@ private:
     void startPattern();
     void stopPattern();
 
-    TessaroProcessor& processor;
+    TessaroEngine& processor;
+    EditHistory& history;
     // The controls over the picture and the SOUND page's, lying over the whole window.
     FrontPanel frontPanel;
     // Shows the tooltips every control carries.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "../engine/Processor.h"
+#include "../engine/Engine.h"
+#include "../history/EditHistory.h"
 #include "FacadePicture.h"
 #include "PadLook.h"
 
@@ -16,25 +17,25 @@
 // and the file chooser gone before the widgets its callback touches.
 struct EditorParts
 {
-    explicit EditorParts (TessaroProcessor& processorToEdit) : gestures (processorToEdit.history) {}
+    explicit EditorParts (EditHistory& history) : gestures (history) {}
 
     // The drags under way in this window, closed when it goes, after every control.
     EditHistory::Gestures gestures;
     juce::Image facadeImage = facade::loadPicture();
     int selectedPad = 0;
     float panelHeight = 0.0f;
-    std::array<bool, TessaroProcessor::numPads> keyHeld{};
+    std::array<bool, TessaroEngine::numPads> keyHeld{};
     // The note each pad's press started and has not ended yet, -1 for none.
-    std::array<int, TessaroProcessor::numPads> heldNote{};
+    std::array<int, TessaroEngine::numPads> heldNote{};
 
-    std::array<juce::TextButton, TessaroProcessor::numPads> padButtons;
-    std::array<juce::TextButton, TessaroProcessor::numPads * TessaroProcessor::numSteps> stepButtons;
-    std::array<juce::TextButton, TessaroProcessor::numPads> trackButtons;
+    std::array<juce::TextButton, TessaroEngine::numPads> padButtons;
+    std::array<juce::TextButton, TessaroEngine::numPads * TessaroEngine::numSteps> stepButtons;
+    std::array<juce::TextButton, TessaroEngine::numPads> trackButtons;
     juce::TextButton localKitButton{ "Local kit" };
     juce::TextButton playHotSpot, stopHotSpot, recordHotSpot;
     PadLook padLook;
 
-    std::array<juce::ToggleButton, TessaroProcessor::numPads> muteButtons, soloButtons;
+    std::array<juce::ToggleButton, TessaroEngine::numPads> muteButtons, soloButtons;
     juce::Label muteLegend, soloLegend; // "M" and "S" above the two columns of toggles
 
     float meterLevel = 0.0f;

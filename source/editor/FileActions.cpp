@@ -1,6 +1,8 @@
 // Importing samples, loading a local kit and saving and opening projects: the dialogs and the
 // paths they complete into, with the result on the status line.
 
+#include "../persistence/LocalKit.h"
+#include "../persistence/ProjectFile.h"
 #include "../persistence/SampleFiles.h"
 #include "Editor.h"
 
@@ -66,16 +68,15 @@ void TessaroEditor::importFiles (const juce::StringArray& paths, int startPad)
     int imported = 0;
     juce::String error;
     // The pads one import loads are one step, also when a later file fails.
-    processor.history.edit (
-        "import samples",
-        [&]
-        {
-            // An import never wraps round to the first pad; the files left over are ignored.
-            const int count = juce::jmin (paths.size(), TessaroProcessor::numPads - startPad);
-            while (imported < count &&
-                   sampleFiles::load (processor, startPad + imported, juce::File (paths[imported]), error))
-                ++imported;
-        });
+    history.edit ("import samples",
+                  [&]
+                  {
+                      // An import never wraps round to the first pad; the files left over are ignored.
+                      const int count = juce::jmin (paths.size(), TessaroEngine::numPads - startPad);
+                      while (imported < count && sampleFiles::load (processor, startPad + imported,
+                                                                    juce::File (paths[imported]), error))
+                          ++imported;
+                  });
     if (error.isNotEmpty())
     {
         // The pads loaded so far keep their samples.
@@ -114,7 +115,7 @@ bool TessaroEditor::isInterestedInFileDrag (const juce::StringArray&)
 void TessaroEditor::filesDropped (const juce::StringArray& files, int x, int y)
 {
     int startPad = selectedPad;
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    for (int k = 0; k < TessaroEngine::numPads; ++k)
         if (padButtons[(size_t)k].getBounds().contains (x, y))
             startPad = k;
     importFiles (files, startPad);
@@ -144,7 +145,7 @@ void TessaroEditor::loadKitFrom (const juce::File& kit)
 {
     juce::String error;
     bool loaded = false;
-    processor.history.edit ("load kit", [&] { loaded = processor.loadLocalKit (kit, error); });
+    history.edit ("load kit", [&] { loaded = localKit::load (processor, kit, error); });
     if (!loaded)
     {
         statusLine.setText (error, juce::dontSendNotification);
@@ -159,15 +160,21 @@ void TessaroEditor::loadKitFrom (const juce::File& kit)
 
 void TessaroEditor::saveProjectTo (const juce::File& chosen)
 {
-    const bool saved = processor.saveProject (chosen.withFileExtension (projectExtension));
+    const bool saved = projectFile::save (processor, chosen.withFileExtension (projectExtension));
     statusLine.setText (saved ? "Project and samples saved." : "Save failed.", juce::dontSendNotification);
 }
 
 void TessaroEditor::openProjectFrom (const juce::File& project)
 {
     bool loaded = false;
-    processor.history.edit (
-        "open project", [&] { loaded = processor.loadProject (project); },
+    // A host's restore on its own thread waits for the whole commit, or comes after it.
+    history.edit (
+        "open project",
+        [&]
+        {
+            loaded = projectFile::load (processor, project,
+                                        [this] (const auto& commit) { history.commitInstrument (commit); });
+        },
         EditHistory::Scope::withParameters);
     statusLine.setText (loaded ? "Project loaded." : "Invalid project.", juce::dontSendNotification);
     tellOfUndoGivenUp();

@@ -53,9 +53,9 @@ const HistoryKey* historyKey (const juce::KeyPress& key)
 
 bool TessaroEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (const auto* history = historyKey (key))
+    if (const auto* undoKey = historyKey (key))
     {
-        undoOrRedo (history->undo);
+        undoOrRedo (undoKey->undo);
         return true;
     }
 
@@ -107,7 +107,7 @@ bool TessaroEditor::keyStateChanged (bool)
     // Every key event re-reads all eight keys, so a release missed while another window had the
     // focus is caught at the next event this window sees.
     bool changed = false;
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    for (int k = 0; k < TessaroEngine::numPads; ++k)
     {
         const bool down = isKeyDown (padKeys[k]);
         if (down != keyHeld[(size_t)k])

@@ -32,7 +32,7 @@ void TessaroEditor::stopPattern()
 
 void TessaroEditor::setupMuteAndSolo()
 {
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    for (int k = 0; k < TessaroEngine::numPads; ++k)
     {
         auto& mute = muteButtons[(size_t)k];
         auto& solo = soloButtons[(size_t)k];
@@ -125,7 +125,7 @@ void TessaroEditor::syncWindow()
     setUnlessHeld (panSlider, settings.pan);
     setUnlessHeld (pitchSlider, settings.pitch);
     setUnlessHeld (levelSlider, settings.level);
-    for (int k = 0; k < TessaroProcessor::numPads; ++k)
+    for (int k = 0; k < TessaroEngine::numPads; ++k)
     {
         muteButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].mute, juce::dontSendNotification);
         soloButtons[(size_t)k].setToggleState (processor.pads[(size_t)k].solo, juce::dontSendNotification);
@@ -135,7 +135,7 @@ void TessaroEditor::syncWindow()
 void TessaroEditor::refresh()
 {
     bool namesChanged = false;
-    for (int p = 0; p < TessaroProcessor::numPads; ++p)
+    for (int p = 0; p < TessaroEngine::numPads; ++p)
     {
         if (auto sample = processor.padSample (p))
         {
@@ -146,10 +146,10 @@ void TessaroEditor::refresh()
                                                    sample->name.substring (0, 16));
         }
 
-        for (int s = 0; s < TessaroProcessor::numSteps; ++s)
+        for (int s = 0; s < TessaroEngine::numSteps; ++s)
         {
             const bool on = ((processor.pattern[(size_t)p].load() >> s) & 1u) != 0;
-            stepButtons[(size_t)(p * TessaroProcessor::numSteps + s)].setToggleState (
+            stepButtons[(size_t)(p * TessaroEngine::numSteps + s)].setToggleState (
                 on, juce::dontSendNotification);
         }
     }
@@ -184,7 +184,7 @@ void TessaroEditor::updateDisplay()
 void TessaroEditor::timerCallback()
 {
     const auto hits = processor.triggeredPads.exchange (0);
-    for (int p = 0; p < TessaroProcessor::numPads; ++p)
+    for (int p = 0; p < TessaroEngine::numPads; ++p)
         padButtons[(size_t)p].setColour (juce::TextButton::buttonColourId,
                                          ((hits >> p) & 1u) != 0 ? juce::Colour (0x99ff4422)
                                                                  : juce::Colours::transparentBlack);

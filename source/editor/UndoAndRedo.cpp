@@ -13,7 +13,6 @@ const char* const undoGivenUpNotice = "Undo of older edits given up for memory";
 void TessaroEditor::setupEditSteps()
 {
     using editsteps::recordAsEdit, editsteps::recordDragsAsEdits;
-    auto& history = processor.history;
     const std::pair<juce::Slider*, const char*> padSliders[] = {
         { &pitchSlider, "pitch" },
         { &levelSlider, "pad volume" },
@@ -40,7 +39,7 @@ void TessaroEditor::setupEditSteps()
 
 void TessaroEditor::undoOrRedo (bool undo)
 {
-    const auto name = undo ? processor.history.undo() : processor.history.redo();
+    const auto name = undo ? history.undo() : history.redo();
     if (name.isEmpty())
     {
         statusLine.setText (undo ? "Nothing to undo" : "Nothing to redo", juce::dontSendNotification);
@@ -53,7 +52,7 @@ void TessaroEditor::undoOrRedo (bool undo)
 
 void TessaroEditor::tellOfUndoGivenUp (bool onItsOwn)
 {
-    if (processor.history.takeMemoryNotice())
+    if (history.takeMemoryNotice())
         statusLine.setText (onItsOwn ? juce::String (undoGivenUpNotice)
                                      : statusLine.getText() + " / " + undoGivenUpNotice,
                             juce::dontSendNotification);

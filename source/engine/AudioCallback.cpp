@@ -1,7 +1,7 @@
 // The audio callback: the order of one block (the window's notes, pad resets, filter set-up, a stop,
 // the transport) and the walk over its frames, handling MIDI and the clock on their exact frames and
 // rendering the frames between them together. Audio thread only.
-#include "Processor.h"
+#include "Engine.h"
 #include "VoiceMath.h"
 #include <algorithm>
 
@@ -22,7 +22,7 @@ struct MidiMapping
     // pads too.
     int padFor (int note) const
     {
-        if (note >= noteBase && note < noteBase + TessaroProcessor::numPads)
+        if (note >= noteBase && note < noteBase + TessaroEngine::numPads)
             return note - noteBase;
         if (noteBase == 36 && note >= 60 && note <= 67)
             return note - 60;
@@ -35,7 +35,7 @@ constexpr int allNotesOff = 123;
 
 // Reads the raw bytes so that no message object (which may allocate for long messages) is built on
 // the audio thread.
-void handleMidi (TessaroProcessor& processor, const juce::uint8* data, int size, const MidiMapping& mapping)
+void handleMidi (TessaroEngine& processor, const juce::uint8* data, int size, const MidiMapping& mapping)
 {
     if (size < 3)
         return;
@@ -70,7 +70,7 @@ int integerParameter (const juce::AudioProcessorValueTreeState& parameters, cons
 }
 } // namespace
 
-void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
@@ -161,7 +161,7 @@ void TessaroProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     midi.clear();
 }
 
-void TessaroProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void TessaroEngine::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     buffer.clear();
     midi.clear();

@@ -1,6 +1,6 @@
 // The demo kit and the demo pattern a fresh instance plays: eight sounds synthesised when a pad is
 // given its demo sound, and the pattern's eight words.
-#include "Processor.h"
+#include "Engine.h"
 
 #include <cmath>
 
@@ -85,18 +85,18 @@ juce::AudioBuffer<float> synthesise (int index)
 }
 } // namespace
 
-void TessaroProcessor::resetDemo (int index)
+void TessaroEngine::resetDemo (int index)
 {
     install (index, makeSample (demoSounds[(size_t)index].name, synthesise (index), demoRate));
 }
 
-void TessaroProcessor::setDemoPattern()
+void TessaroEngine::setDemoPattern()
 {
     for (size_t t = 0; t < pattern.size(); ++t)
         pattern[t].store (demoPattern[t]);
 }
 
-const std::array<uint16_t, TessaroProcessor::numPads>& TessaroProcessor::demoPatternWords()
+const std::array<uint16_t, TessaroEngine::numPads>& TessaroEngine::demoPatternWords()
 {
     return demoPattern;
 }

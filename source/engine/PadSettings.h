@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Processor.h"
+#include "Engine.h"
 
 #include <algorithm>
 #include <array>
@@ -20,8 +20,8 @@
 // fails to compile when a Pad member has no row.
 namespace padsettings
 {
-using Pad = TessaroProcessor::Pad;
-using Sound = TessaroProcessor::SoundSettings;
+using Pad = TessaroEngine::Pad;
+using Sound = TessaroEngine::SoundSettings;
 
 enum class Kind
 {
@@ -176,7 +176,7 @@ inline constexpr auto table = std::to_array<Setting> ({
     flag ("filter", &Pad::filter, &Sound::filter),
     flag ("mute", &Pad::mute),
     flag ("solo", &Pad::solo),
-    whole ("chokeGroup", &Pad::chokeGroup, &Sound::chokeGroup, TessaroProcessor::maxChokeGroup, true),
+    whole ("chokeGroup", &Pad::chokeGroup, &Sound::chokeGroup, TessaroEngine::maxChokeGroup, true),
 });
 
 // The row with key `key` (a compile-time error when there is none).

@@ -1,6 +1,6 @@
 // The four rate versions of decoded audio that a pad's sample holds: the source itself and three
 // 12-bit vintage ones, interpolated and quantised once when the sample is made.
-#include "Processor.h"
+#include "Engine.h"
 
 #include "Lanes.h"
 #include "RateModes.h"
@@ -121,8 +121,8 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
 }
 } // namespace
 
-std::shared_ptr<const TessaroProcessor::Sample>
-TessaroProcessor::makeSample (juce::String name, juce::AudioBuffer<float> audio, double sourceRate)
+std::shared_ptr<const TessaroEngine::Sample>
+TessaroEngine::makeSample (juce::String name, juce::AudioBuffer<float> audio, double sourceRate)
 {
     jassert (sourceRate > 0.0);
     auto sample = std::make_shared<Sample>();

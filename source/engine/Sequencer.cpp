@@ -1,7 +1,7 @@
 // The pattern sequencer: the transport of each span of a block (the host's, carried from block to
 // block, or the instrument's own), both clocks, the frames on which neither can fire, and the firing
 // of a step. Audio thread only, except stop().
-#include "Processor.h"
+#include "Engine.h"
 #include "StepTiming.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ HostTransport askHost (juce::AudioPlayHead* head)
 }
 } // namespace
 
-void TessaroProcessor::stop()
+void TessaroEngine::stop()
 {
     paused = false;
     playing = false;
@@ -39,12 +39,12 @@ void TessaroProcessor::stop()
     currentStep = -1;
 }
 
-bool TessaroProcessor::followsHostTimeline() const
+bool TessaroEngine::followsHostTimeline() const
 {
     return wrapperType == wrapperType_LV2;
 }
 
-void TessaroProcessor::askHostForBlock()
+void TessaroEngine::askHostForBlock()
 {
     // The LV2 entry point has put the block's messages in already; other hosts answer once for the
     // whole block through the play head.
@@ -58,23 +58,23 @@ void TessaroProcessor::askHostForBlock()
     hostTimeline.add ({ 0, host });
 }
 
-int TessaroProcessor::nextTransportChange (int frame, int frames) const
+int TessaroEngine::nextTransportChange (int frame, int frames) const
 {
     return hostTimeline.nextChange (frame, frames);
 }
 
-void TessaroProcessor::endTransportSpan (const BlockTransport& transport, int frame)
+void TessaroEngine::endTransportSpan (const BlockTransport& transport, int frame)
 {
     hostTimeline.advance (frame - transport.firstFrame);
 }
 
-void TessaroProcessor::endTransportBlock (const BlockTransport& transport, int frames)
+void TessaroEngine::endTransportBlock (const BlockTransport& transport, int frames)
 {
     endTransportSpan (transport, frames);
     hostTimeline.finishBlock (sampleRate);
 }
 
-void TessaroProcessor::followHostWithoutPlaying (int frames)
+void TessaroEngine::followHostWithoutPlaying (int frames)
 {
     askHostForBlock();
     for (int frame = 0; frame < frames;)
@@ -87,7 +87,7 @@ void TessaroProcessor::followHostWithoutPlaying (int frames)
     hostTimeline.finishBlock (sampleRate);
 }
 
-void TessaroProcessor::releaseLoopsForHostStop()
+void TessaroEngine::releaseLoopsForHostStop()
 {
     // The host stopped: loops end with their release, one-shots play out.
     for (auto& voice : voices)
@@ -96,7 +96,7 @@ void TessaroProcessor::releaseLoopsForHostStop()
     currentStep = -1;
 }
 
-TessaroProcessor::BlockTransport TessaroProcessor::beginTransport (int frame)
+TessaroEngine::BlockTransport TessaroEngine::beginTransport (int frame)
 {
     const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
     const double tempo = parameters.getRawParameterValue ("tempo")->load();
@@ -168,13 +168,13 @@ struct LockedPlace
 
 // The position of frame `frame` of the block: counted from the host's anchor, so that it is the
 // same however the host cuts its blocks.
-double beatAt (const TessaroProcessor::BlockTransport& transport, int frame, double sampleRate)
+double beatAt (const TessaroEngine::BlockTransport& transport, int frame, double sampleRate)
 {
     return steptiming::frameBeat (transport.ppq, transport.anchorFrames + (frame - transport.firstFrame),
                                   transport.bpm, sampleRate);
 }
 
-LockedPlace lockedPlace (const TessaroProcessor::BlockTransport& transport, int frame, double sampleRate)
+LockedPlace lockedPlace (const TessaroEngine::BlockTransport& transport, int frame, double sampleRate)
 {
     const double beat = beatAt (transport, frame, sampleRate);
     return { steptiming::lockedStep (beat, transport.swing, transport.length),
@@ -182,7 +182,7 @@ LockedPlace lockedPlace (const TessaroProcessor::BlockTransport& transport, int 
 }
 } // namespace
 
-bool TessaroProcessor::clockFiresAt (const BlockTransport& transport, int frame) const
+bool TessaroEngine::clockFiresAt (const BlockTransport& transport, int frame) const
 {
     if (!transport.locked)
         return stepCountdown <= 0.0;
@@ -191,7 +191,7 @@ bool TessaroProcessor::clockFiresAt (const BlockTransport& transport, int frame)
                                     lastFiredSixteenth);
 }
 
-void TessaroProcessor::advanceClock (const BlockTransport& transport, int frame)
+void TessaroEngine::advanceClock (const BlockTransport& transport, int frame)
 {
     if (transport.locked)
     {
@@ -217,7 +217,7 @@ void TessaroProcessor::advanceClock (const BlockTransport& transport, int frame)
     stepCountdown -= 1.0;
 }
 
-int TessaroProcessor::passQuietClock (const BlockTransport& transport, int frame, int limit)
+int TessaroEngine::passQuietClock (const BlockTransport& transport, int frame, int limit)
 {
     if (frame >= limit)
         return frame;
@@ -262,7 +262,7 @@ int TessaroProcessor::passQuietClock (const BlockTransport& transport, int frame
     return end;
 }
 
-void TessaroProcessor::fireStep (int step)
+void TessaroEngine::fireStep (int step)
 {
     currentStep = step;
     for (int track = 0; track < numPads; ++track)

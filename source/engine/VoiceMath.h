@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Processor.h"
+#include "Engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ namespace voicemath
 {
 // Topology-preserving state-variable low-pass coefficients. The cutoff is held below 0.45 x the
 // rate so the tangent stays finite and the filter stable.
-inline void setLowPass (TessaroProcessor::Voice& voice, float cutoff, float resonance, double sampleRate)
+inline void setLowPass (TessaroEngine::Voice& voice, float cutoff, float resonance, double sampleRate)
 {
     const double limit = 0.45 * sampleRate;
     const double fc = limit <= cutoff ? limit : (double)cutoff;

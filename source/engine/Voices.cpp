@@ -24,7 +24,7 @@
 // filter, the end fade, the choke, the amplitude, the smoothing, the increment's step), templates on
 // float and double for one voice and on the lane types (Lanes.h, voice/LaneValues.h) for four. Each
 // rule there stands beside the test of when it changes nothing, which is what decides the frames a
-// run may take. State loaded and stored: the voice's VoiceRenderState (Processor.h), through
+// run may take. State loaded and stored: the voice's VoiceRenderState (Engine.h), through
 // voice/VoiceState.h.
 //
 // Why the sustained frames and the lanes are kept beside the full frame, which alone would give
@@ -49,8 +49,8 @@
 // nothing, bit for bit, and may do arithmetic side by side only in lanes that round as the scalar
 // operation does. The tests compare all paths, in blocks and frame by frame, with a plain
 // frame-by-frame reference (tests/engine/reference/).
+#include "Engine.h"
 #include "PanGains.h"
-#include "Processor.h"
 #include "SoftClip.h"
 #include "StepTiming.h"
 #include "VoiceMath.h"
@@ -62,11 +62,11 @@
 
 namespace
 {
-using Voice = TessaroProcessor::Voice;
-using Pad = TessaroProcessor::Pad;
+using Voice = TessaroEngine::Voice;
+using Pad = TessaroEngine::Pad;
 
 // The voice that a new note takes: the first free one, else the oldest (lower index on a tie).
-Voice& chooseVoice (std::array<Voice, TessaroProcessor::numVoices>& voices)
+Voice& chooseVoice (std::array<Voice, TessaroEngine::numVoices>& voices)
 {
     for (auto& voice : voices)
         if (!voice.active)
@@ -98,7 +98,7 @@ void setRegion (Voice& voice, const Pad& pad, int frames)
 
 } // namespace
 
-void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fromSequencer)
+void TessaroEngine::trigger (int padIndex, int note, float velocity, bool fromSequencer)
 {
     auto& pad = pads[(size_t)padIndex];
     const Sample* sample = retainedSamples.acquire (pad.sample);
@@ -160,7 +160,7 @@ void TessaroProcessor::trigger (int padIndex, int note, float velocity, bool fro
     }
 }
 
-void TessaroProcessor::chokeOthers (int padIndex)
+void TessaroEngine::chokeOthers (int padIndex)
 {
     // Groups as they are at this moment: the choke lands on the frame of the note that starts the
     // voice, on every sounding voice of another pad in the group, whatever its stage. A voice already
@@ -175,12 +175,12 @@ void TessaroProcessor::chokeOthers (int padIndex)
             voice.chokeFrames = fade;
 }
 
-void TessaroProcessor::render (juce::AudioBuffer<float>& buffer, int frame)
+void TessaroEngine::render (juce::AudioBuffer<float>& buffer, int frame)
 {
     renderSpan (buffer, frame, 1);
 }
 
-void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, int count)
+void TessaroEngine::renderSpan (juce::AudioBuffer<float>& buffer, int start, int count)
 {
     if (constantsRate != sampleRate)
     {
@@ -233,7 +233,7 @@ void TessaroProcessor::renderSpan (juce::AudioBuffer<float>& buffer, int start, 
             retainedSamples.finish ((int)v);
 }
 
-void TessaroProcessor::noteOff (int note)
+void TessaroEngine::noteOff (int note)
 {
     for (auto& voice : voices)
         if (voice.active && voice.note == note && (voice.looping || pads[(size_t)voice.pad].gate))

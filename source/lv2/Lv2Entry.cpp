@@ -11,7 +11,7 @@
 // that receives a handle, including the state interface and the window's instance access, passes
 // the wrapper's own on. Nothing here allocates or locks while the host runs blocks.
 #include "AtomWalk.h"
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/EditHistory.h"
+#include "../history/EditHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

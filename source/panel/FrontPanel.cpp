@@ -26,9 +26,11 @@ juce::String lowerCaseName (const char* caption)
 }
 } // namespace
 
-FrontPanel::FrontPanel (TessaroProcessor& processorToShow, EditHistory::Gestures& windowGestures,
-                        const juce::Image& panelPicture, Window windowParts)
-    : processor (processorToShow), gestures (windowGestures), window (std::move (windowParts))
+FrontPanel::FrontPanel (TessaroEngine& processorToShow, EditHistory& historyToUse,
+                        EditHistory::Gestures& windowGestures, const juce::Image& panelPicture,
+                        Window windowParts)
+    : processor (processorToShow), history (historyToUse), gestures (windowGestures),
+      window (std::move (windowParts))
 {
     setInterceptsMouseClicks (false, true);
     faderLook.panelPicture = panelPicture;
@@ -199,10 +201,10 @@ void FrontPanel::storeParameter (int index)
 void FrontPanel::setupSoundControls()
 {
     auto& pads = processor.pads;
-    const std::pair<juce::ToggleButton*, std::atomic<bool> TessaroProcessor::Pad::*> padFlags[] = {
-        { &pingPongToggle, &TessaroProcessor::Pad::pingPong },
-        { &gateToggle, &TessaroProcessor::Pad::gate },
-        { &filterToggle, &TessaroProcessor::Pad::filter },
+    const std::pair<juce::ToggleButton*, std::atomic<bool> TessaroEngine::Pad::*> padFlags[] = {
+        { &pingPongToggle, &TessaroEngine::Pad::pingPong },
+        { &gateToggle, &TessaroEngine::Pad::gate },
+        { &filterToggle, &TessaroEngine::Pad::filter },
     };
     for (const auto& entry : padFlags)
     {
@@ -223,7 +225,7 @@ void FrontPanel::setupSoundControls()
     chokeGroupCaption.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (chokeGroupBox);
     chokeGroupBox.addItem ("Off", 1);
-    for (int group = 1; group <= TessaroProcessor::maxChokeGroup; ++group)
+    for (int group = 1; group <= TessaroEngine::maxChokeGroup; ++group)
         chokeGroupBox.addItem (juce::String (group), group + 1);
     chokeGroupBox.setTooltip ("A pad cuts off the other pads of its choke group when it plays.");
     chokeGroupBox.onChange = [this, &pads]
@@ -261,7 +263,7 @@ void FrontPanel::setupTransportKeys()
     forwardButton.onClick = [this]
     {
         window.syncToggle.setToggleState (false, juce::sendNotification);
-        processor.requestedStep = (processor.currentStep.load() + 20) % TessaroProcessor::numSteps;
+        processor.requestedStep = (processor.currentStep.load() + 20) % TessaroEngine::numSteps;
     };
     tapButton.onClick = [this] { doTap(); };
     copySoundButton.onClick = [this] { copyPad(); };
@@ -289,7 +291,6 @@ void FrontPanel::setupTransportKeys()
 void FrontPanel::setupEditSteps()
 {
     using editsteps::recordAsEdit, editsteps::recordDragsAsEdits;
-    auto& history = processor.history;
     for (int i = 0; i < parameters::patternLength; ++i)
         recordAsEdit (history, parameterSliders[(size_t)i].onValueChange,
                       lowerCaseName (parameters::table[(size_t)i].caption));

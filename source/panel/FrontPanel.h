@@ -1,6 +1,7 @@
 #pragma once
 
-#include "../engine/Processor.h"
+#include "../engine/Engine.h"
+#include "../history/EditHistory.h"
 #include "PanelControls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,8 +13,8 @@
 // and pattern clipboards. It lies over the whole window, transparent, and takes only the clicks
 // that land on its controls.
 //
-// It reads and writes the engine through the processor's public surface and records its edits in
-// the processor's history. What it needs of the window it sits in comes as a Window: the window's
+// It reads and writes the engine through its public surface and records its edits in the
+// instrument's edit history. What it needs of the window it sits in comes as a Window: the window's
 // own controls it drives or reads, and the window actions it runs. Everything here runs on the
 // message thread.
 class FrontPanel : public juce::Component, private PanelControls
@@ -41,8 +42,8 @@ public:
         std::function<bool (juce::Component&)> isHeld;
     };
 
-    FrontPanel (TessaroProcessor& processorToShow, EditHistory::Gestures& windowGestures,
-                const juce::Image& panelPicture, Window window);
+    FrontPanel (TessaroEngine& processorToShow, EditHistory& historyToUse,
+                EditHistory::Gestures& windowGestures, const juce::Image& panelPicture, Window window);
     ~FrontPanel() override;
 
     // Places the controls over a picture drawn `pictureHeight` high across the panel's width, and
@@ -98,7 +99,8 @@ private:
     // The twenty sliders the keypad's arrows walk through, in order.
     std::array<juce::Slider*, 20> focusList();
 
-    TessaroProcessor& processor;
+    TessaroEngine& processor;
+    EditHistory& history;
     EditHistory::Gestures& gestures;
     Window window;
 

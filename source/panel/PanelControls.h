@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/Processor.h"
+#include "../engine/Engine.h"
 #include "DialAndFaderLooks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -41,9 +41,9 @@ struct PanelControls
     juce::String entryBuffer;
     double lastTapTime = 0.0;
     juce::Array<double> tapIntervals;
-    TessaroProcessor::SoundSettings soundClipboard;
+    TessaroEngine::SoundSettings soundClipboard;
     bool hasSoundClipboard = false;
-    std::array<uint16_t, TessaroProcessor::numPads> patternClipboard{};
+    std::array<uint16_t, TessaroEngine::numPads> patternClipboard{};
     bool hasPatternClipboard = false;
 
     // The selected pad's choke group as its box was last set to show it; -1 after a change of pad.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../engine/Engine.h"
 #include "../engine/PadSettings.h"
-#include "../engine/Processor.h"
 
 #include <array>
 #include <atomic>
@@ -44,7 +44,7 @@ struct Row
     const char* caption;
     double minimum, maximum, step, defaultValue;
     const char* suffix;
-    std::atomic<float> TessaroProcessor::Pad::*setting;
+    std::atomic<float> TessaroEngine::Pad::*setting;
     Scale scale;
     double midPoint; // 0: linear travel
 };

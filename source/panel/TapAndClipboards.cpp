@@ -71,28 +71,26 @@ void FrontPanel::pastePad()
         return;
     }
 
-    processor.history.edit ("paste sound",
-                            [this] { processor.pasteSound (window.selectedPad(), soundClipboard); });
+    history.edit ("paste sound", [this] { processor.pasteSound (window.selectedPad(), soundClipboard); });
     window.showPadAgain();
     window.tellOfUndoGivenUp (true);
 }
 
 void FrontPanel::clearTrack()
 {
-    processor.history.edit ("clear track",
-                            [this] { processor.history.writePattern (window.selectedPad(), 0); });
+    history.edit ("clear track", [this] { history.writePattern (window.selectedPad(), 0); });
 }
 
 void FrontPanel::copyOrPastePattern()
 {
     if (juce::ModifierKeys::currentModifiers.isShiftDown() && hasPatternClipboard)
     {
-        processor.history.edit ("paste pattern",
-                                [this]
-                                {
-                                    for (size_t t = 0; t < patternClipboard.size(); ++t)
-                                        processor.history.writePattern ((int)t, patternClipboard[t]);
-                                });
+        history.edit ("paste pattern",
+                      [this]
+                      {
+                          for (size_t t = 0; t < patternClipboard.size(); ++t)
+                              history.writePattern ((int)t, patternClipboard[t]);
+                      });
         return;
     }
 

@@ -1,6 +1,7 @@
 // Local kits: a small JSON file naming eight sample files in its folder, loaded all or nothing.
+#include "LocalKit.h"
+
 #include "../engine/PadSettings.h"
-#include "../engine/Processor.h"
 
 #include "NumberReading.h"
 #include "RegularFile.h"
@@ -110,9 +111,9 @@ bool isKitHeader (const juce::var& kit)
 }
 
 // One entry of "pads", checked, read and converted; on failure `error` holds the message.
-std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& entry, const juce::File& folder,
-                                                            juce::AudioFormatManager& formats,
-                                                            juce::String& error)
+std::shared_ptr<const TessaroEngine::Sample> stageEntry (const juce::var& entry, const juce::File& folder,
+                                                         juce::AudioFormatManager& formats,
+                                                         juce::String& error)
 {
     const auto path = entry.isObject() ? entry.getProperty ("file", {}).toString() : juce::String();
     if (path.isEmpty() || path.startsWithChar ('/') || path.startsWithChar ('~'))
@@ -156,11 +157,11 @@ std::shared_ptr<const TessaroProcessor::Sample> stageEntry (const juce::var& ent
     auto name = entry.getProperty ("name", {}).toString().substring (0, maxNameCharacters);
     if (name.isEmpty())
         name = named.getFileNameWithoutExtension();
-    return TessaroProcessor::makeSample (name, std::move (decoded.audio), decoded.rate);
+    return TessaroEngine::makeSample (name, std::move (decoded.audio), decoded.rate);
 }
 } // namespace
 
-bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& error)
+bool localKit::load (TessaroEngine& engine, const juce::File& kitFile, juce::String& error)
 {
     if (!isRegularFile (kitFile) || kitFile.getSize() > maxKitBytes)
     {
@@ -177,19 +178,20 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
     }
 
     const auto& entries = kit.getProperty ("pads", {});
-    if (!entries.isArray() || entries.size() != numPads)
+    if (!entries.isArray() || entries.size() != TessaroEngine::numPads)
     {
         error = message::notEightPads;
         return false;
     }
 
-    std::array<std::shared_ptr<const Sample>, numPads> staged;
+    std::array<std::shared_ptr<const TessaroEngine::Sample>, TessaroEngine::numPads> staged;
     // The one setting a kit may give besides the sample.
     constexpr const auto& choke = padsettings::named ("chokeGroup");
-    std::array<double, numPads> chokeGroups{};
-    for (int k = 0; k < numPads; ++k)
+    std::array<double, TessaroEngine::numPads> chokeGroups{};
+    for (int k = 0; k < TessaroEngine::numPads; ++k)
     {
-        staged[(size_t)k] = stageEntry (entries[k], kitFile.getParentDirectory(), formatManager, error);
+        staged[(size_t)k] =
+            stageEntry (entries[k], kitFile.getParentDirectory(), engine.formatManager, error);
         if (staged[(size_t)k] == nullptr)
             return false;
         // Optional: a kit without it, or with a value that is no number, cuts nothing.
@@ -198,12 +200,12 @@ bool TessaroProcessor::loadLocalKit (const juce::File& kitFile, juce::String& er
             (juce::int64)choke.high);
     }
 
-    stopRequested = true;
-    for (int k = 0; k < numPads; ++k)
+    engine.stopRequested = true;
+    for (int k = 0; k < TessaroEngine::numPads; ++k)
     {
-        install (k, staged[(size_t)k]);
-        resetPadSettings (k);
-        choke.store (pads[(size_t)k], chokeGroups[(size_t)k]);
+        engine.install (k, staged[(size_t)k]);
+        engine.resetPadSettings (k);
+        choke.store (engine.pads[(size_t)k], chokeGroups[(size_t)k]);
     }
     error = {};
     return true;

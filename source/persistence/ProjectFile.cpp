@@ -1,17 +1,16 @@
 // Project files: the state document's bytes, nothing around them.
-#include "../engine/Processor.h"
+#include "ProjectFile.h"
 
 #include "DocumentLimits.h"
 #include "RegularFile.h"
 #include "TreeStreamCheck.h"
 
-bool TessaroProcessor::saveProject (const juce::File& file)
+bool projectFile::save (TessaroEngine& engine, const juce::File& file)
 {
     juce::MemoryBlock document;
-    getStateInformation (document);
+    stateDocument::write (engine, document);
 
-    // Written beside the target and renamed over it, so an existing project is either replaced
-    // whole or left as it was; the temporary file goes with `temporary` on every failure.
+    // The temporary file goes with `temporary` on every failure.
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream stream (temporary.getFile());
@@ -25,16 +24,26 @@ bool TessaroProcessor::saveProject (const juce::File& file)
     return temporary.overwriteTargetFileWithTemporary() && file.getSize() == (juce::int64)document.getSize();
 }
 
-bool TessaroProcessor::loadProject (const juce::File& file)
+std::optional<stateDocument::StagedInstrument> projectFile::read (TessaroEngine& engine,
+                                                                  const juce::File& file)
 {
     if (!isRegularFile (file) || file.getSize() > (juce::int64)documentLimits::maxDocumentBytes)
-        return false;
+        return std::nullopt;
 
     juce::MemoryBlock bytes;
     if (!file.loadFileAsData (bytes))
-        return false;
+        return std::nullopt;
 
     const auto document = treeStream::read (bytes.getData(), bytes.getSize());
     bytes.reset();
-    return document.hasType ("TESSARO") && restore (document);
+    return stateDocument::stage (engine, document);
+}
+
+bool projectFile::load (TessaroEngine& engine, const juce::File& file,
+                        const stateDocument::CommitThrough& through)
+{
+    const auto staged = read (engine, file);
+    if (staged)
+        stateDocument::commitThrough (engine, *staged, through);
+    return staged.has_value();
 }

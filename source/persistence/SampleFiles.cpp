@@ -8,7 +8,7 @@
 
 namespace sampleFiles
 {
-bool load (TessaroProcessor& processor, int pad, const juce::File& file, juce::String& error)
+bool load (TessaroEngine& processor, int pad, const juce::File& file, juce::String& error)
 {
     // A missing file is left to the readers, which find no format for it.
     if (file.exists() && !isRegularFile (file))
@@ -34,8 +34,8 @@ bool load (TessaroProcessor& processor, int pad, const juce::File& file, juce::S
             return false;
     }
 
-    auto sample = TessaroProcessor::makeSample (file.getFileNameWithoutExtension(), std::move (decoded.audio),
-                                                decoded.rate);
+    auto sample = TessaroEngine::makeSample (file.getFileNameWithoutExtension(), std::move (decoded.audio),
+                                             decoded.rate);
     processor.resetPadSettings (pad);
     processor.install (pad, std::move (sample));
     error = {};

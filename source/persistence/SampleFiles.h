@@ -1,11 +1,11 @@
 #pragma once
 
-#include "../engine/Processor.h"
+#include "../engine/Engine.h"
 
 // Sample files opened onto a pad: an import, a file dropped on a pad.
 namespace sampleFiles
 {
 // Decodes a WAV/AIFF/FLAC/Ogg file onto `pad` with reset settings. On failure nothing changes and
 // `error` holds the message for the status line.
-bool load (TessaroProcessor& processor, int pad, const juce::File& file, juce::String& error);
+bool load (TessaroEngine& processor, int pad, const juce::File& file, juce::String& error);
 } // namespace sampleFiles

@@ -1,9 +1,6 @@
-// The "TESSARO" state document: what the host stores for an instance and what a project file holds.
-// The writer puts the host parameters, the eight pads with their settings and pattern words, and
-// each pad's sample as a 24-bit WAV file in the framework's text encoding into one value tree. The
-// reader checks and decodes the whole document into staging records before it changes anything.
-#include "../engine/PadSettings.h"
-#include "../engine/Processor.h"
+// The "TESSARO" state document: its writer, and its reader, which checks and decodes the whole
+// document into staging records before it changes anything.
+#include "StateDocument.h"
 
 #include "AudioText.h"
 #include "DocumentLimits.h"
@@ -13,8 +10,8 @@
 
 namespace
 {
-using Pad = TessaroProcessor::Pad;
-using Sample = TessaroProcessor::Sample;
+using Pad = TessaroEngine::Pad;
+using Sample = TessaroEngine::Sample;
 
 constexpr int documentVersion = 1;
 constexpr int maxNameCharacters = 80;
@@ -28,14 +25,7 @@ using padsettings::Kind;
 using padsettings::Setting;
 constexpr const auto& settings = padsettings::table;
 
-// The reader's staging record for one pad: everything decoded and limited, nothing installed.
-// values[i] holds setting i of the table (flags as 0 or 1, the rate mode as a whole number).
-struct NewPad
-{
-    std::shared_ptr<const Sample> sample;
-    int32_t pattern = 0;
-    std::array<double, settings.size()> values{};
-};
+using stateDocument::StagedPad;
 
 //==================================================================================================
 // Writing
@@ -94,7 +84,7 @@ juce::MemoryBlock wavFile (const Sample& sample)
     return file;
 }
 
-juce::ValueTree padNode (const TessaroProcessor& processor, int index)
+juce::ValueTree padNode (const TessaroEngine& processor, int index)
 {
     const auto& pad = processor.pads[(size_t)index];
     juce::ValueTree node ("PAD");
@@ -161,19 +151,19 @@ std::shared_ptr<const Sample> decodeSample (const juce::ValueTree& node, juce::A
         return {};
 
     const auto name = node.getProperty ("name").toString().substring (0, maxNameCharacters);
-    return TessaroProcessor::makeSample (name, std::move (decoded.audio), decoded.rate);
+    return TessaroEngine::makeSample (name, std::move (decoded.audio), decoded.rate);
 }
 
-NewPad readPad (const juce::ValueTree& node)
+StagedPad readPad (const juce::ValueTree& node)
 {
-    NewPad staged;
-    staged.pattern = (int32_t)(numberReading::integerOr (node.getProperty ("pattern"), 0) & 0xffff);
+    StagedPad staged;
+    staged.pattern = (uint16_t)(numberReading::integerOr (node.getProperty ("pattern"), 0) & 0xffff);
     for (size_t i = 0; i < settings.size(); ++i)
         staged.values[i] = settingValue (node, settings[i]);
     return staged;
 }
 
-void commitPad (Pad& pad, const NewPad& staged)
+void commitPad (Pad& pad, const StagedPad& staged)
 {
     for (size_t i = 0; i < settings.size(); ++i)
         settings[i].store (pad, staged.values[i]);
@@ -205,16 +195,16 @@ juce::ValueTree cleanParameters (const juce::ValueTree& stored,
 }
 } // namespace
 
-void TessaroProcessor::getStateInformation (juce::MemoryBlock& destination)
+void stateDocument::write (TessaroEngine& engine, juce::MemoryBlock& destination)
 {
     juce::ValueTree document ("TESSARO");
     document.setProperty ("version", documentVersion, nullptr);
-    document.appendChild (parameters.copyState(), nullptr);
+    document.appendChild (engine.parameters.copyState(), nullptr);
 
     size_t expectedBytes = documentLimits::documentAllowance;
-    for (int i = 0; i < numPads; ++i)
+    for (int i = 0; i < TessaroEngine::numPads; ++i)
     {
-        auto node = padNode (*this, i);
+        auto node = padNode (engine, i);
         expectedBytes +=
             documentLimits::padAllowance + node.getProperty ("audio").toString().getNumBytesAsUTF8();
         document.appendChild (node, nullptr);
@@ -227,69 +217,75 @@ void TessaroProcessor::getStateInformation (juce::MemoryBlock& destination)
     document.writeToStream (stream);
 }
 
-void TessaroProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (sizeInBytes < 1)
-        return;
-
-    const auto document = treeStream::read (data, (size_t)sizeInBytes);
-    if (document.isValid())
-        restore (document, true);
-}
-
-bool TessaroProcessor::restore (const juce::ValueTree& document)
-{
-    return restore (document, false);
-}
-
-bool TessaroProcessor::restore (const juce::ValueTree& document, bool replacesHistory)
+std::optional<stateDocument::StagedInstrument> stateDocument::stage (TessaroEngine& engine,
+                                                                     const juce::ValueTree& document)
 {
     if (!document.hasType ("TESSARO") || numberReading::integerOr (document.getProperty ("version"), 0) != 1)
-        return false;
+        return std::nullopt;
 
-    std::array<NewPad, numPads> staged;
-    std::array<bool, numPads> seen{};
+    StagedInstrument staged;
+    std::array<bool, TessaroEngine::numPads> seen{};
     for (const auto& child : document)
     {
         if (!child.hasType ("PAD"))
             continue;
 
         const auto index = numberReading::integerOr (child.getProperty ("index"), -1);
-        if (index < 0 || index >= numPads || seen[(size_t)index])
-            return false;
+        if (index < 0 || index >= TessaroEngine::numPads || seen[(size_t)index])
+            return std::nullopt;
 
-        auto sample = decodeSample (child, formatManager);
+        auto sample = decodeSample (child, engine.formatManager);
         if (sample == nullptr)
-            return false;
+            return std::nullopt;
 
-        staged[(size_t)index] = readPad (child);
-        staged[(size_t)index].sample = std::move (sample);
+        staged.pads[(size_t)index] = readPad (child);
+        staged.pads[(size_t)index].sample = std::move (sample);
         seen[(size_t)index] = true;
     }
 
     if (std::find (seen.begin(), seen.end(), false) != seen.end())
-        return false;
-
-    // A host restores from a thread of its own: an undo in the window waits for the whole commit,
-    // and the history, told under the same lock, then has nothing left to apply.
-    const std::scoped_lock hold (instrumentCommit);
-    if (replacesHistory)
-        history.instrumentReplaced();
+        return std::nullopt;
 
     if (const auto stored = document.getChildWithName ("PARAMETERS"); stored.isValid())
-        parameters.replaceState (cleanParameters (stored, parameters));
+        staged.parameters = cleanParameters (stored, engine.parameters);
+    return staged;
+}
 
-    stop();
+void stateDocument::commit (TessaroEngine& engine, const StagedInstrument& staged,
+                            const PatternWritten& written)
+{
+    if (staged.parameters.isValid())
+        engine.parameters.replaceState (staged.parameters);
 
-    for (size_t i = 0; i < (size_t)numPads; ++i)
+    engine.stop();
+
+    for (size_t i = 0; i < (size_t)TessaroEngine::numPads; ++i)
     {
-        install ((int)i, staged[i].sample);
-        commitPad (pads[i], staged[i]);
-        const auto word = (uint16_t)staged[i].pattern;
-        const auto replaced = pattern[i].exchange (word);
-        // A project opened in the window is an edit; a host's restore is no one's.
-        if (!replacesHistory)
-            history.notePatternWrite ((int)i, replaced, word);
+        engine.install ((int)i, staged.pads[i].sample);
+        commitPad (engine.pads[i], staged.pads[i]);
+        const auto word = staged.pads[i].pattern;
+        const auto replaced = engine.pattern[i].exchange (word);
+        if (written)
+            written ((int)i, replaced, word);
     }
+}
+
+void stateDocument::commitThrough (TessaroEngine& engine, const StagedInstrument& staged,
+                                   const CommitThrough& through)
+{
+    const Commit commitStaged = [&] (const PatternWritten& written) { commit (engine, staged, written); };
+    if (through)
+        through (commitStaged);
+    else
+        commitStaged ({});
+}
+
+bool stateDocument::restore (TessaroEngine& engine, const juce::ValueTree& document,
+                             const CommitThrough& through)
+{
+    const auto staged = stage (engine, document);
+    if (!staged)
+        return false;
+    commitThrough (engine, *staged, through);
     return true;
 }

@@ -4,8 +4,10 @@
 // undoing and redoing as the window does, with its timers running. At the end the host destroys
 // the processor on its own thread while the message thread goes on. A race, a crash or a
 // deadlock fails the program; it prints what each thread got done.
-#include "engine/Processor.h"
+#include "persistence/StateDocument.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorAccess.h"
 
 #include <atomic>
 #include <chrono>
@@ -68,7 +70,7 @@ void saveAndRestore (Processor& processor, const std::atomic<bool>& running, std
 // One round of what a player does at the window, varied by `round`.
 void editAsTheWindowDoes (Processor& processor, int round)
 {
-    auto& history = processor.history;
+    auto& history = ProcessorTestAccess::history (processor);
     const int pad = round % Processor::numPads;
 
     // A drag, with an undo in its middle every third round.
@@ -104,8 +106,15 @@ void editAsTheWindowDoes (Processor& processor, int round)
 void openProject (Processor& processor, const juce::MemoryBlock& project)
 {
     const auto document = juce::ValueTree::readFromData (project.getData(), project.getSize());
-    processor.history.edit (
-        "open project", [&] { processor.restore (document); }, EditHistory::Scope::withParameters);
+    auto& history = ProcessorTestAccess::history (processor);
+    history.edit (
+        "open project",
+        [&]
+        {
+            stateDocument::restore (processor, document,
+                                    [&] (const auto& commit) { history.commitInstrument (commit); });
+        },
+        EditHistory::Scope::withParameters);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "support/DesktopApplication.h"
 #include "support/EditorAccess.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ protected:
     void SetUp() override
     {
         processor = std::make_unique<TessaroProcessor>();
-        editor = std::make_unique<TessaroEditor> (*processor);
+        editor = std::make_unique<TessaroEditor> (*processor, ProcessorTestAccess::history (*processor));
         editor->stopTimer();
         processor->keyboardState.addListener (&log);
     }

@@ -1,6 +1,7 @@
 // The panel picture the window draws: embedded, shared, and stretched over the full width.
 #include "EditorFixture.h"
 #include "editor/FacadePicture.h"
+#include "support/ProcessorAccess.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ TEST_F (PanelPicture, IsEmbeddedAndSharedThroughTheImageCache)
     EXPECT_EQ (parts().facadeImage.getHeight(), 897);
 
     TessaroProcessor second;
-    TessaroEditor other (second);
+    TessaroEditor other (second, ProcessorTestAccess::history (second));
     EXPECT_EQ (partsOf (other).facadeImage, parts().facadeImage); // one decoded copy
     EXPECT_EQ (panelControls().faderLook.panelPicture, parts().facadeImage);
 }

@@ -5,6 +5,8 @@
 #include "panel/PanelGeometry.h"
 #include "panel/ParameterTable.h"
 #include "persistence/InstrumentState.h"
+#include "persistence/ProjectFile.h"
+#include "support/ProcessorAccess.h"
 
 #include <functional>
 
@@ -95,7 +97,7 @@ juce::File projectFile (const fixtures::TempFolder& folder)
     other.pads[3].pitch = 7.0f;
     other.pattern[5] = 0x0f0f;
     const auto project = folder.file ("song.tsro");
-    EXPECT_TRUE (other.saveProject (project));
+    EXPECT_TRUE (projectFile::save (other, project));
     return project;
 }
 
@@ -228,7 +230,7 @@ TEST_P (EachKindOfStep, UndoRestoresTheInstrumentBeforeAndRedoTheOneAfter)
     GetParam().edit (context);
     const auto after = instrumentOf (*processor);
     ASSERT_NE (after, before) << "the edit changed nothing";
-    ASSERT_EQ (processor->history.size(), 1u);
+    ASSERT_EQ (ProcessorTestAccess::history (*processor).size(), 1u);
 
     press (undoKey);
     EXPECT_EQ (instrumentOf (*processor), before);
@@ -302,7 +304,7 @@ TEST_F (UndoAndRedo, FailedLoadsAndUnchangedValuesMakeNoStep)
     editor->openProjectFrom (folder.file ("absent.tsro"));
     editor->importFiles ({ folder.file ("absent.wav").getFullPathName() }, 0);
     drag (parts().pitchSlider, { parts().pitchSlider.getValue() });
-    EXPECT_EQ (processor->history.size(), 0u);
+    EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), 0u);
 }
 
 TEST_F (UndoAndRedo, AnImportThatFailsPartWayIsOneStepOfThePadsItLoaded)
@@ -310,7 +312,7 @@ TEST_F (UndoAndRedo, AnImportThatFailsPartWayIsOneStepOfThePadsItLoaded)
     const auto before = instrumentOf (*processor);
     editor->importFiles ({ sampleFile (folder, "good"), folder.file ("absent.wav").getFullPathName() }, 6);
     ASSERT_EQ (processor->padSample (6)->name, "good");
-    EXPECT_EQ (processor->history.size(), 1u);
+    EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), 1u);
     press (undoKey);
     EXPECT_EQ (instrumentOf (*processor), before);
 }
@@ -319,7 +321,7 @@ TEST_F (UndoAndRedo, AHostParameterIsLeftToTheHostsOwnUndo)
 {
     drag (parts().tempoSlider, { 150.0 });
     drag (panelControls().masterDial, { 0.3 });
-    EXPECT_EQ (processor->history.size(), 0u);
+    EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), 0u);
 }
 
 TEST_F (UndoAndRedo, TheHistoryOutlivesTheWindow)
@@ -327,7 +329,7 @@ TEST_F (UndoAndRedo, TheHistoryOutlivesTheWindow)
     const auto before = instrumentOf (*processor);
     click (parts().clearButton);
 
-    editor = std::make_unique<TessaroEditor> (*processor);
+    editor = std::make_unique<TessaroEditor> (*processor, ProcessorTestAccess::history (*processor));
     editor->stopTimer();
     press (undoKey);
     EXPECT_EQ (instrumentOf (*processor), before);
@@ -342,7 +344,7 @@ TEST_F (UndoAndRedo, UndoingAProjectOpenLeavesTheParametersChangedSinceAsTheyAre
     const auto tempo = value ("tempo");
     const auto project = folder.file ("tempo.tsro");
     persistencetest::setParameter (*processor, "tempo", 97.0f);
-    ASSERT_TRUE (processor->saveProject (project));
+    ASSERT_TRUE (projectFile::save (*processor, project));
     persistencetest::setParameter (*processor, "tempo", tempo);
 
     editor->openProjectFrom (project);
@@ -377,7 +379,7 @@ TEST_F (UndoAndRedo, APasteThatGivesUpOlderUndoForMemorySaysSo)
             told = pastes + 1;
     }
     EXPECT_GT (told, 5);
-    EXPECT_LT (processor->history.size(), (size_t)told);
+    EXPECT_LT (ProcessorTestAccess::history (*processor).size(), (size_t)told);
     click (panelControls().pasteSoundButton);
     EXPECT_EQ (status(), "Undo of older edits given up for memory")
         << "the status line keeps it until something else writes";

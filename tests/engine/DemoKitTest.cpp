@@ -1,5 +1,5 @@
 // The synthesised demo kit and the demo pattern of a fresh instance.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <gtest/gtest.h>
 

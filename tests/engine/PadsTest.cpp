@@ -1,5 +1,5 @@
 // Pads: install, reset, copy and paste of sounds, retention of samples.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

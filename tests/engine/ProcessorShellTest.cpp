@@ -1,5 +1,5 @@
 // The processor as a host addresses it: parameters, buses, programs and fixed answers.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // makeSample: the four versions, their frame counts, interpolation and 12-bit quantisation.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

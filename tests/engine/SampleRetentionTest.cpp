@@ -2,7 +2,7 @@
 // a sample replaced while the audio thread is acquiring it is either kept for the voice or never
 // played. The replacement comes at each point of the acquisition's race window in turn, through the
 // test hook, as another thread's install could.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <gtest/gtest.h>
 

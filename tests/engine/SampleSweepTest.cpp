@@ -1,6 +1,6 @@
 // The once-a-second sweep of samples nothing plays any more, against a host that destroys the
 // processor on a thread of its own while the message thread runs sweeps.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 #include "support/DesktopApplication.h"
 

@@ -1,6 +1,6 @@
 // Bending, looping voices of one kind render together, several at a time: each must sound and move
 // exactly as it does playing alone, through its loop's folds and turns, reversal, gate and release.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // or integer, WAV and AIFF, block alignments that disagree with the rest. Through the state reader
 // and the kit reader each is read or refused without hanging, and a refused one changes nothing.
 #include "InstrumentState.h"
+#include "persistence/LocalKit.h"
 
 #include "SampleWatchdog.h"
 
@@ -189,7 +190,7 @@ TEST_P (CraftedHeaders, AreReadOrRefusedByTheKitReader)
                          entries.joinIntoString (", ") + " ] }");
 
     juce::String error;
-    const auto loaded = withWatchdog ("the kit reader", [&] { return target.loadLocalKit (kit, error); });
+    const auto loaded = withWatchdog ("the kit reader", [&] { return localKit::load (target, kit, error); });
 
     if (GetParam().accepted)
     {

@@ -3,7 +3,7 @@
 // Helpers of the persistence tests: a full snapshot of what a processor holds, and instruments
 // whose state differs from a fresh one in every setting, so that a restore shows in each value.
 #include "engine/PadSettings.h"
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // project and read back: its document is larger than 200 MiB and each pad's audio larger than
 // 32 MiB, and it must still open.
 #include "InstrumentState.h"
+#include "persistence/ProjectFile.h"
 
 #include "persistence/DocumentLimits.h"
 
@@ -31,13 +32,13 @@ TEST (LargeDocument, EightTwoMinuteStereoPadsSaveAndOpenAsAProject)
                     audio.setSample (c, f, tone (i, c, f));
             source.install (i, Processor::makeSample ("long " + juce::String (i), std::move (audio), rate));
         }
-        ASSERT_TRUE (source.saveProject (project));
+        ASSERT_TRUE (projectFile::save (source, project));
     }
     EXPECT_GT (project.getSize(), 8 * 34560000ll * 4 / 3);
     EXPECT_LE (project.getSize(), (juce::int64)documentLimits::maxDocumentBytes);
 
     Processor target;
-    ASSERT_TRUE (target.loadProject (project));
+    ASSERT_TRUE (projectFile::load (target, project));
     for (int i = 0; i < Processor::numPads; ++i)
     {
         const auto sample = target.padSample (i);
@@ -50,7 +51,7 @@ TEST (LargeDocument, EightTwoMinuteStereoPadsSaveAndOpenAsAProject)
 
     // Written again, the project is the same to the byte.
     const auto again = temp.file ("again.tsro");
-    ASSERT_TRUE (target.saveProject (again));
+    ASSERT_TRUE (projectFile::save (target, again));
     EXPECT_TRUE (again.hasIdenticalContentTo (project));
 }
 } // namespace

@@ -1,7 +1,7 @@
 // Opening a sample file onto a pad: decoding of every basic format, the size limits at their boundaries, and
 // bad files.
-#include "engine/Processor.h"
 #include "persistence/SampleFiles.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Local kits: eight sample files named by a JSON file in their folder, loaded all or nothing.
+#include "persistence/LocalKit.h"
 #include "InstrumentState.h"
 #include "persistence/SampleFiles.h"
 #include "support/OggVorbisCrafting.h"
@@ -59,7 +60,7 @@ protected:
     {
         before = snapshot (processor);
         error = "previous";
-        return processor.loadLocalKit (kit, error);
+        return localKit::load (processor, kit, error);
     }
 
     void expectRefused (const juce::String& message)

@@ -1,7 +1,9 @@
 // A named pipe, reached directly or through a link, where a sample, a kit or a project is expected:
 // refused at once as unreadable, without waiting for something to write to it, and nothing changes.
-#include "engine/Processor.h"
+#include "persistence/LocalKit.h"
+#include "persistence/ProjectFile.h"
 #include "persistence/SampleFiles.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +83,7 @@ juce::String kitNaming (const fixtures::TempFolder& folder, const char* sample, 
     kit.replaceWithText ("{ \"format\": \"tessaro-local-kit\", \"version\": 1, \"pads\": [ " +
                          entries.joinIntoString (", ") + " ] }");
     juce::String error;
-    EXPECT_FALSE (p.loadLocalKit (kit, error));
+    EXPECT_FALSE (localKit::load (p, kit, error));
     return error;
 }
 
@@ -103,13 +105,13 @@ const Load loads[] = {
       [] (TessaroProcessor& p, const fixtures::TempFolder& f)
       {
           juce::String error;
-          EXPECT_FALSE (p.loadLocalKit (f.file ("pipe.wav"), error));
+          EXPECT_FALSE (localKit::load (p, f.file ("pipe.wav"), error));
           return error;
       },
       "Local kit not found or too large." },
     { "ProjectFile",
       [] (TessaroProcessor& p, const fixtures::TempFolder& f)
-      { return juce::String (p.loadProject (f.file ("link.wav")) ? "opened" : "Invalid project."); },
+      { return juce::String (projectFile::load (p, f.file ("link.wav")) ? "opened" : "Invalid project."); },
       "Invalid project." },
     { "ImportedSample",
       [] (TessaroProcessor& p, const fixtures::TempFolder& f) { return sampleFrom (f.file ("pipe.wav"), p); },

@@ -1,4 +1,5 @@
 // Project files: the state document's bytes on disk, replaced whole or not at all.
+#include "persistence/ProjectFile.h"
 #include "InstrumentState.h"
 
 #include "persistence/DocumentLimits.h"
@@ -17,7 +18,7 @@ protected:
 
 TEST_F (ProjectFile, HoldsExactlyTheStateBytes)
 {
-    ASSERT_TRUE (source.saveProject (project));
+    ASSERT_TRUE (projectFile::save (source, project));
     juce::MemoryBlock onDisk;
     ASSERT_TRUE (project.loadFileAsData (onDisk));
     EXPECT_EQ (onDisk, stateOf (source));
@@ -25,8 +26,8 @@ TEST_F (ProjectFile, HoldsExactlyTheStateBytes)
 
 TEST_F (ProjectFile, OpensAsTheSameInstrumentAsTheHostState)
 {
-    ASSERT_TRUE (source.saveProject (project));
-    ASSERT_TRUE (target.loadProject (project));
+    ASSERT_TRUE (projectFile::save (source, project));
+    ASSERT_TRUE (projectFile::load (target, project));
 
     Processor viaHost;
     juce::MemoryBlock onDisk;
@@ -39,10 +40,10 @@ TEST_F (ProjectFile, OpensAsTheSameInstrumentAsTheHostState)
 
 TEST_F (ProjectFile, OpeningStopsAPlayingPattern)
 {
-    ASSERT_TRUE (source.saveProject (project));
+    ASSERT_TRUE (projectFile::save (source, project));
     target.playing = true;
     target.currentStep = 3;
-    ASSERT_TRUE (target.loadProject (project));
+    ASSERT_TRUE (projectFile::load (target, project));
     EXPECT_FALSE (target.playing.load());
     EXPECT_EQ (target.currentStep.load(), -1);
 }
@@ -52,14 +53,14 @@ TEST_F (ProjectFile, IgnoresBytesAfterTheDocument)
     auto bytes = stateOf (source);
     bytes.append ("trailing", 8);
     ASSERT_TRUE (project.replaceWithData (bytes.getData(), bytes.getSize()));
-    EXPECT_TRUE (target.loadProject (project));
+    EXPECT_TRUE (projectFile::load (target, project));
 }
 
 TEST_F (ProjectFile, SavingOverAProjectReplacesItWhole)
 {
     juce::MemoryBlock larger (stateOf (source).getSize() * 2, true);
     ASSERT_TRUE (project.replaceWithData (larger.getData(), larger.getSize()));
-    ASSERT_TRUE (target.saveProject (project));
+    ASSERT_TRUE (projectFile::save (target, project));
 
     juce::MemoryBlock onDisk;
     project.loadFileAsData (onDisk);
@@ -70,13 +71,13 @@ TEST_F (ProjectFile, SavingOverAProjectReplacesItWhole)
 TEST_F (ProjectFile, AFailedSaveLeavesWhatWasThere)
 {
     const auto missingFolder = temp.file ("nowhere").getChildFile ("song.tsro");
-    EXPECT_FALSE (source.saveProject (missingFolder));
+    EXPECT_FALSE (projectFile::save (source, missingFolder));
     EXPECT_FALSE (missingFolder.getParentDirectory().exists());
 
     const auto folderInTheWay = temp.file ("taken.tsro");
     folderInTheWay.createDirectory();
     folderInTheWay.getChildFile ("inside").replaceWithText ("kept");
-    EXPECT_FALSE (source.saveProject (folderInTheWay));
+    EXPECT_FALSE (projectFile::save (source, folderInTheWay));
     EXPECT_EQ (folderInTheWay.getChildFile ("inside").loadFileAsString(), "kept");
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0)
         << "a temporary file was left";
@@ -102,7 +103,7 @@ TEST_P (Unopenable, LeavesTheInstrumentUnchanged)
     GetParam().make (project, source);
     target.playing = true;
     const auto before = snapshot (target);
-    EXPECT_FALSE (target.loadProject (project));
+    EXPECT_FALSE (projectFile::load (target, project));
     EXPECT_EQ (snapshot (target), before);
 }
 
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P (
                      UnopenableCase{ "largerThanAnyDocument",
                                      [] (auto& f, auto& s)
                                      {
-                                         s.saveProject (f);
+                                         projectFile::save (s, f);
                                          std::filesystem::resize_file (f.getFullPathName().toStdString(),
                                                                        documentLimits::maxDocumentBytes + 1);
                                      } },

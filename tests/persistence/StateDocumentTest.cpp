@@ -1,4 +1,5 @@
 // The state document: what the writer puts in it, byte for byte, and what the reader takes back.
+#include "persistence/StateDocument.h"
 #include "InstrumentState.h"
 
 #include <cmath>
@@ -186,7 +187,7 @@ TEST_F (DistinctInstrument, RestoresEverySettingPatternWordNameAndParameter)
 
 TEST_F (DistinctInstrument, RestoresAudioAt24BitPrecisionAndTheSourceRate)
 {
-    ASSERT_TRUE (target.restore (documentOf (source)));
+    ASSERT_TRUE (stateDocument::restore (target, documentOf (source)));
     for (int i = 0; i < Processor::numPads; ++i)
     {
         const auto& original = source.padSample (i)->buffers[0];
@@ -204,9 +205,10 @@ TEST_F (DistinctInstrument, RestoresAudioAt24BitPrecisionAndTheSourceRate)
 TEST_F (DistinctInstrument, WritingARestoredInstrumentGivesTheSameBytes)
 {
     const auto state = stateOf (source);
-    ASSERT_TRUE (target.restore (juce::ValueTree::readFromData (state.getData(), state.getSize())));
+    ASSERT_TRUE (
+        stateDocument::restore (target, juce::ValueTree::readFromData (state.getData(), state.getSize())));
     const auto again = stateOf (target);
-    target.restore (juce::ValueTree::readFromData (again.getData(), again.getSize()));
+    stateDocument::restore (target, juce::ValueTree::readFromData (again.getData(), again.getSize()));
     EXPECT_EQ (stateOf (target), again);
 }
 
@@ -220,7 +222,7 @@ TEST_F (DistinctInstrument, CutsNamesToEightyCharacters)
     padNode (document, 3).setProperty ("name", longName.substring (0, 80), nullptr);
     padNode (document, 4).removeProperty ("name", nullptr);
 
-    ASSERT_TRUE (target.restore (document));
+    ASSERT_TRUE (stateDocument::restore (target, document));
     EXPECT_EQ (target.padSample (2)->name, longName.substring (0, 80));
     EXPECT_EQ (target.padSample (2)->name.length(), 80);
     EXPECT_EQ (target.padSample (3)->name, longName.substring (0, 80));
@@ -233,7 +235,7 @@ TEST_F (DistinctInstrument, StopsTheTransportAndLeavesRecordingAlone)
     target.paused = true;
     target.recording = true;
     target.currentStep = 7;
-    ASSERT_TRUE (target.restore (documentOf (source)));
+    ASSERT_TRUE (stateDocument::restore (target, documentOf (source)));
     EXPECT_FALSE (target.playing.load());
     EXPECT_FALSE (target.paused.load());
     EXPECT_TRUE (target.recording.load());
@@ -248,7 +250,7 @@ TEST_F (DistinctInstrument, WithoutParametersKeepsTheHostParameters)
     setParameter (target, "tempo", 77.0f);
     const auto before = snapshot (target);
 
-    ASSERT_TRUE (target.restore (document));
+    ASSERT_TRUE (stateDocument::restore (target, document));
     EXPECT_EQ (*target.parameters.getRawParameterValue ("tempo"), 77.0f);
     EXPECT_EQ (snapshot (target)["parameter.noteBase"], before.at ("parameter.noteBase"));
     EXPECT_EQ (target.pads[1].pitch.load(), source.pads[1].pitch.load());
@@ -263,7 +265,7 @@ TEST_F (DistinctInstrument, IgnoresPropertiesAndChildrenItDoesNotKnow)
     extra.setProperty ("index", 3, nullptr);
     document.addChild (extra, 1, nullptr);
 
-    ASSERT_TRUE (target.restore (document));
+    ASSERT_TRUE (stateDocument::restore (target, document));
     EXPECT_EQ (target.pads[5].cutoff.load(), source.pads[5].cutoff.load());
 }
 
@@ -301,7 +303,7 @@ TEST_P (Settings, AreReadWithTheirFallbacksAndClamps)
     else
         pad.setProperty (c.key, c.stored, nullptr);
 
-    ASSERT_TRUE (target.restore (document));
+    ASSERT_TRUE (stateDocument::restore (target, document));
     if (juce::String (c.key) == "pattern")
         EXPECT_EQ (target.pattern[6].load(), (uint16_t)c.expected);
     else
@@ -358,7 +360,7 @@ TEST_F (DistinctInstrument, ANotANumberParameterTakesItsDefault)
     parameters.getChildWithProperty ("id", "tempo").setProperty ("value", nan, nullptr);
     parameters.getChildWithProperty ("id", "master").setProperty ("value", inf, nullptr);
 
-    ASSERT_TRUE (target.restore (document));
+    ASSERT_TRUE (stateDocument::restore (target, document));
     EXPECT_EQ (*target.parameters.getRawParameterValue ("tempo"), 120.0f);
     EXPECT_EQ (*target.parameters.getRawParameterValue ("master"), 0.7f);
     EXPECT_EQ (*target.parameters.getRawParameterValue ("swing"), 61.5f);
@@ -374,7 +376,7 @@ TEST_F (DistinctInstrument, KeepsOnlyTheProcessorsOwnParametersInItsState)
     stranger.setProperty ("value", 3.0, nullptr);
     parameters.appendChild (stranger, nullptr);
 
-    ASSERT_TRUE (target.restore (document));
+    ASSERT_TRUE (stateDocument::restore (target, document));
     EXPECT_TRUE (target.parameters.copyState().isEquivalentTo (source.parameters.copyState()));
 }
 
@@ -388,7 +390,7 @@ protected:
         EXPECT_TRUE (fixtures::writeAudio (file, format, channels, frames, rate, bits));
         auto document = documentOf (source);
         padNode (document, 1).setProperty ("audio", audioTextOf (file), nullptr);
-        return target.restore (document);
+        return stateDocument::restore (target, document);
     }
 };
 

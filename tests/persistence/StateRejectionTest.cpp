@@ -1,6 +1,7 @@
 // Documents the reader refuses: each leaves pads, settings, pattern, parameters and transport
 // exactly as they were.
 #include "InstrumentState.h"
+#include "persistence/StateDocument.h"
 
 #include "persistence/DocumentLimits.h"
 
@@ -68,7 +69,7 @@ TEST_P (RejectedDocuments, ChangeNothing)
     auto document = documentOf (source);
     GetParam().damage (document, temp);
 
-    EXPECT_FALSE (target.restore (document));
+    EXPECT_FALSE (stateDocument::restore (target, document));
     expectUnchanged();
 
     const auto bytes = bytesOf (document);
@@ -209,7 +210,7 @@ TEST_F (Rejection, AcceptsTheSameDocumentUndamaged)
 {
     // The counterpart of every case above: the document they start from is read.
     source.pads[0].pitch = 1.0f;
-    EXPECT_TRUE (target.restore (documentOf (source)));
+    EXPECT_TRUE (stateDocument::restore (target, documentOf (source)));
     EXPECT_EQ (target.pads[0].pitch.load(), 1.0f);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // display: the window is sized, its timer ticked so pads, display and panel show the engine's
 // state, and the component tree painted by the software renderer.
 #include "editor/Editor.h"
+#include "plugin/Processor.h"
 
 #include <iostream>
 
@@ -30,7 +31,8 @@ int main (int argc, char** argv)
     int result = 0;
     {
         TessaroProcessor processor;
-        TessaroEditor editor (processor);
+        std::unique_ptr<juce::AudioProcessorEditor> opened (processor.createEditor());
+        auto& editor = dynamic_cast<TessaroEditor&> (*opened);
         editor.setSize (width, height);
         if (soundPage)
             editor.showPage (true);

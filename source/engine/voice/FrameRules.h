@@ -30,7 +30,7 @@ namespace voicerender
 {
 namespace
 {
-using EnvelopeStage = TessaroProcessor::VoiceRenderState::EnvelopeStage;
+using EnvelopeStage = TessaroEngine::VoiceRenderState::EnvelopeStage;
 
 // Whether every voice's read position lies in [low, high).
 [[gnu::always_inline]] inline bool inside (double low, double position, double high)

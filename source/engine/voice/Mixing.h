@@ -28,11 +28,11 @@ namespace
 // Bending, looping voices of one kind render four at a time in lanes, into their rows of `rowsLeft`
 // and `rowsRight` first, each row added in its voice's turn; the others add in their turn directly.
 // `left` and `right` and the rows hold a whole number of fours.
-void renderVoices (std::array<Voice, TessaroProcessor::numVoices>& voices,
-                   const std::array<Pad, TessaroProcessor::numPads>& pads, const SpanConstants& k,
-                   float* left, float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames)
+void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
+                   const std::array<Pad, TessaroEngine::numPads>& pads, const SpanConstants& k, float* left,
+                   float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames)
 {
-    constexpr int numVoices = TessaroProcessor::numVoices;
+    constexpr int numVoices = TessaroEngine::numVoices;
     std::optional<SpanSettings> settings[numVoices];
 
     // The groups: four voices of one kind each, in voice order; a voice left over renders alone.

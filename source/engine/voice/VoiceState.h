@@ -1,11 +1,11 @@
 #pragma once
 
 // The state a voice renders with: what a run of frames loads from the voice, changes and stores back
-// (Running: the voice's VoiceRenderState, Processor.h), what stays fixed over the run (Fixed), the
+// (Running: the voice's VoiceRenderState, Engine.h), what stays fixed over the run (Fixed), the
 // pad's settings and the constants a run reads once, and the sizes of the runs. Every renderer loads
 // and stores through these, so a field added to the voice's render state needs nothing here.
 
-#include "../Processor.h"
+#include "../Engine.h"
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -16,20 +16,20 @@ namespace voicerender
 {
 namespace
 {
-using Voice = TessaroProcessor::Voice;
-using Pad = TessaroProcessor::Pad;
+using Voice = TessaroEngine::Voice;
+using Pad = TessaroEngine::Pad;
 
 // The voice's render state has no room at its end that the voice's own fields could take: a copy
 // of it is then a copy of its fields (see VoiceRenderState).
-struct EndOfRenderState : TessaroProcessor::VoiceRenderState
+struct EndOfRenderState : TessaroEngine::VoiceRenderState
 {
     char following;
 };
-static_assert (sizeof (EndOfRenderState) > sizeof (TessaroProcessor::VoiceRenderState));
+static_assert (sizeof (EndOfRenderState) > sizeof (TessaroEngine::VoiceRenderState));
 
 // The per-frame state of one voice, held in locals while it renders a span of frames, so that it
 // can stay in registers: the voice's render state, loaded and stored whole.
-struct Running : TessaroProcessor::VoiceRenderState
+struct Running : TessaroEngine::VoiceRenderState
 {
     explicit Running (const Voice& v) : VoiceRenderState (v) {}
 

@@ -6,6 +6,7 @@
 // into the window.
 #include "support/DesktopApplication.h"
 #include "support/EditorAccess.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
     // A new window on the processor, shown as a host shows it, with the keys given to it by a click.
     void openWindow()
     {
-        editor = std::make_unique<TessaroEditor> (*processor);
+        editor = std::make_unique<TessaroEditor> (*processor, ProcessorTestAccess::history (*processor));
         editor->setTopLeftPosition (10, 10);
         editor->setVisible (true);
         editor->addToDesktop (0);

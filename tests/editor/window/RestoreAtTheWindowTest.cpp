@@ -2,6 +2,7 @@
 // instrument, and the player's next click acts on what is restored, not on what was shown before.
 #include "RealWindow.h"
 #include "panel/ParameterTable.h"
+#include "support/ProcessorAccess.h"
 
 #include <atomic>
 #include <thread>
@@ -111,12 +112,12 @@ TEST_F (RestoreAtTheWindow, AClickedToggleChangesTheRestoredValue)
         restore (state);
         auto& restored = processor->pads[0].*flag;
         ASSERT_TRUE (restored.load()) << toggle->getButtonText();
-        ASSERT_EQ (processor->history.size(), 0u);
+        ASSERT_EQ (ProcessorTestAccess::history (*processor).size(), 0u);
 
         click (*toggle);
         EXPECT_FALSE (restored.load()) << toggle->getButtonText();
         EXPECT_FALSE (toggle->getToggleState()) << toggle->getButtonText();
-        EXPECT_EQ (processor->history.size(), 1u) << toggle->getButtonText();
+        EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), 1u) << toggle->getButtonText();
 
         press (XK_z, { XK_Control_L });
         EXPECT_TRUE (restored.load()) << toggle->getButtonText();
@@ -149,7 +150,7 @@ TEST_F (RestoreAtTheWindow, TheChoiceShownBeforeTheRestoreCanBeChosenAgain)
         ASSERT_NE (b.setting.load(), b.shownBefore);
         choose (b.box, b.shownBefore, b.choices);
         EXPECT_EQ (b.setting.load(), b.shownBefore);
-        EXPECT_EQ (processor->history.size(), ++steps);
+        EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), ++steps);
     }
 }
 } // namespace

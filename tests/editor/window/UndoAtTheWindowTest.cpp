@@ -1,5 +1,6 @@
 // Undo and redo at the real window: the player's own clicks, drags and Ctrl+Z through the X server.
 #include "RealWindow.h"
+#include "support/ProcessorAccess.h"
 
 #include <array>
 
@@ -46,7 +47,7 @@ TEST_F (RealWindow, CtrlZAfterAFaderDragRestoresTheSettingInOneStep)
             { x, fader.getCentreY() - fader.getHeight() / 4 },
             { x, fader.getY() + fader.getHeight() / 6 } });
     ASSERT_GT (processor->pads[0].pitch.load(), before + 6.0f) << "the drag moved the pitch up";
-    ASSERT_EQ (processor->history.size(), 1u);
+    ASSERT_EQ (ProcessorTestAccess::history (*processor).size(), 1u);
 
     press (XK_z, { XK_Control_L });
     EXPECT_EQ (processor->pads[0].pitch.load(), before);
@@ -101,7 +102,7 @@ protected:
 TEST_F (UndoAtTheWindow, CtrlZInTheMiddleOfADragLeavesTheRestOfItOneStep)
 {
     click (partsOf (*editor).clearButton); // an earlier edit, which the drag must not push out
-    ASSERT_EQ (processor->history.size(), 1u);
+    ASSERT_EQ (ProcessorTestAccess::history (*processor).size(), 1u);
 
     const auto track = levelTrack (*editor);
     moveTo (track);
@@ -116,7 +117,7 @@ TEST_F (UndoAtTheWindow, CtrlZInTheMiddleOfADragLeavesTheRestOfItOneStep)
     button (false, settleMs);
     ASSERT_NE (level(), 1.0f);
 
-    EXPECT_EQ (processor->history.size(), 2u) << "the clear and the rest of the drag";
+    EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), 2u) << "the clear and the rest of the drag";
     press (XK_z, { XK_Control_L });
     EXPECT_EQ (level(), 1.0f);
     press (XK_z, { XK_Control_L });
@@ -140,7 +141,7 @@ TEST_F (UndoAtTheWindow, AWindowClosedInTheMiddleOfADragLeavesNoEditOpen)
     runMessageLoopFor (settleMs);
     reopen();
     click (partsOf (*editor).clearButton);
-    EXPECT_EQ (processor->history.size(), 2u);
+    EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), 2u);
 
     press (XK_z, { XK_Control_L });
     EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Undone: clear pattern");
@@ -164,7 +165,7 @@ TEST_F (UndoAtTheWindow, ADialHeldStillWhileAHitIsRecordedMakesNoStepAndUndoKeep
     processor->trigger (2, 38, 1.0f, false); // played live, as the audio thread records it
     button (false, settleMs);
     ASSERT_EQ (processor->pattern[2].load(), 1u << 6);
-    EXPECT_EQ (processor->history.size(), 0u);
+    EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), 0u);
 
     press (XK_z, { XK_Control_L });
     EXPECT_EQ (partsOf (*editor).statusLine.getText(), "Nothing to undo");

@@ -1,7 +1,8 @@
 // The audio thread never allocates, frees or locks: every global allocation function of this
 // program, and every lock function of the threads library, is replaced by one that counts calls
 // made while processBlock runs on the calling thread.
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +246,7 @@ void configurePads (TessaroProcessor& processor)
 // steps than the history keeps, so that steps holding samples that voices still play fall out.
 void editAndUndo (TessaroProcessor& processor, int block)
 {
-    auto& history = processor.history;
+    auto& history = ProcessorTestAccess::history (processor);
     if (block % 20 == 0)
         history.begin();
     if (block % 20 < 10)
@@ -363,7 +364,7 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
     }
     EXPECT_EQ (locks.load(), 0) << "locks taken by the audio thread in 400 blocks";
     EXPECT_GT (processor.triggerCounter, 3000u);
-    EXPECT_EQ (processor.history.size(), EditHistory::maxSteps);
+    EXPECT_EQ (ProcessorTestAccess::history (processor).size(), EditHistory::maxSteps);
     processor.setPlayHead (nullptr);
 }
 

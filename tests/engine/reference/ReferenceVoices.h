@@ -24,8 +24,8 @@
 // the same.
 #include "engine/PanGains.h"
 #include "engine/PitchRatio.h"
-#include "engine/Processor.h"
 #include "engine/SoftClip.h"
+#include "plugin/Processor.h"
 
 #include <algorithm>
 #include <array>

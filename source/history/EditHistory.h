@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../engine/MessageThreadSweep.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -7,19 +9,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
-class TessaroProcessor;
+class TessaroEngine;
 
 // The instrument's own edits, undoable and redoable: the pads' samples and settings and the pattern
-// words, and for a step that opens a whole project the host parameters too. The processor keeps it,
-// so it outlives any window.
+// words, and for a step that opens a whole project the host parameters too. The plug-in's shell
+// keeps it beside the engine, so it outlives any window.
 //
-// Threads. Only the message thread touches the history. A host that replaces the whole instrument
-// from a thread of its own says so through instrumentReplaced(), an atomic count; the history
-// catches up on the message thread before its next operation: it forgets its steps and starts the
-// edit that is open afresh. An undo or redo is applied under the processor's instrumentCommit lock,
-// which the state reader also holds for its commit, so the two never interleave pad by pad.
+// Threads. Only the message thread touches the history, except for replaceInstrument(): a host that
+// replaces the whole instrument from a thread of its own commits through it, which counts the
+// replacement; the history catches up on the message thread before its next operation (and in its
+// once-a-second sweep): it forgets its steps and starts the edit that is open afresh. Undo, redo,
+// and the whole-instrument commits of both kinds hold one lock, so they never interleave pad by pad.
 //
 // A step holds the state before and after its edit; undo stores the values before wherever the edit
 // changed them, redo the values after, each through the operation the edit used (install() for a
@@ -42,7 +45,7 @@ public:
         withParameters, // and the host parameters, which a project carries
     };
 
-    explicit EditHistory (TessaroProcessor& owner);
+    explicit EditHistory (TessaroEngine& owner);
     ~EditHistory();
 
     // Opens an edit (a gesture): the state before it is taken now. An edit opened while another is
@@ -75,10 +78,19 @@ public:
     // Forgets every step; an edit still open starts afresh from the instrument as it is now.
     void clear();
 
-    // Any thread: the whole instrument was replaced from outside the window. The steps are
-    // forgotten before the history's next operation.
-    void instrumentReplaced();
-    // Catches up with a replacement now and lets go of the samples no step holds any more.
+    // A commit of a whole instrument, told where to note the pattern words it writes (the word
+    // replaced and the word written).
+    using PatternWritten = std::function<void (int track, uint16_t replaced, uint16_t written)>;
+    using Commit = std::function<void (const PatternWritten& written)>;
+    // Any thread: `commit` replaces the whole instrument from outside the window (a host's restore),
+    // under the lock undo and redo hold; its pattern writes are no one's. The steps are forgotten
+    // before the history's next operation.
+    void replaceInstrument (const Commit& commit);
+    // The window replaces the whole instrument (a project it opens): `commit` runs under the same
+    // lock, and its pattern writes are part of the open edit.
+    void commitInstrument (const Commit& commit);
+    // Catches up with a replacement now and lets go of the samples no step holds any more; the
+    // history's sweep does this once a second.
     void tidy();
     // Whether steps were given up for the sample budget since the last call.
     bool takeMemoryNotice();
@@ -118,7 +130,7 @@ private:
     void keepWithinBudget();
     size_t bytesHeldOnlyHere() const;
 
-    TessaroProcessor& processor;
+    TessaroEngine& processor;
     std::vector<Step> steps;
     size_t done = 0; // steps [0, done) can be undone, [done, size) redone
     std::unique_ptr<State> before;
@@ -132,6 +144,10 @@ private:
 
     std::atomic<uint32_t> replacements{ 0 };
     uint32_t replacementsSeen = 0;
+    // Held while a whole instrument is committed or a step applied. Never taken on the audio thread.
+    std::mutex instrumentCommit;
+
+    MessageThreadSweep sweep{ [this] { tidy(); } };
 
     JUCE_DECLARE_NON_COPYABLE (EditHistory)
 };

@@ -3,8 +3,8 @@
 // Message thread only; a host's restore on another thread only marks the history to be cleared.
 #include "EditHistory.h"
 
-#include "PadSettings.h"
-#include "Processor.h"
+#include "../engine/Engine.h"
+#include "../engine/PadSettings.h"
 
 #include <array>
 #include <mutex>
@@ -13,7 +13,7 @@
 
 namespace
 {
-using Processor = TessaroProcessor;
+using Processor = TessaroEngine;
 
 // A pad as a step holds it: its sound with the sample, and the mixer switches a reset clears.
 struct PadState
@@ -87,7 +87,7 @@ struct EditHistory::Step
     Words patternBits{}; // the bits the step changed, all others untouched by its undo and redo
 };
 
-EditHistory::EditHistory (TessaroProcessor& owner) : processor (owner) {}
+EditHistory::EditHistory (TessaroEngine& owner) : processor (owner) {}
 
 EditHistory::~EditHistory() = default;
 
@@ -241,7 +241,7 @@ juce::String EditHistory::move (bool back)
         const auto& step = back ? steps[--done] : steps[done++];
         // A host restore between the catch-up above and the commit lock would leave the step
         // applied over the restored instrument; the count, read under the lock, tells.
-        const std::scoped_lock hold (processor.instrumentCommit);
+        const std::scoped_lock hold (instrumentCommit);
         if (replacements.load() == replacementsSeen)
         {
             apply (back ? step.after : step.before, back ? step.before : step.after, step.patternBits);
@@ -268,9 +268,20 @@ void EditHistory::forgetSteps()
     processor.retainedSamples.release();
 }
 
-void EditHistory::instrumentReplaced()
+void EditHistory::replaceInstrument (const Commit& commit)
 {
+    // An undo in the window waits for the whole commit, and the history, told under the same lock,
+    // then has nothing left to apply.
+    const std::scoped_lock hold (instrumentCommit);
     replacements.fetch_add (1);
+    commit ({});
+}
+
+void EditHistory::commitInstrument (const Commit& commit)
+{
+    const std::scoped_lock hold (instrumentCommit);
+    commit ([this] (int track, uint16_t replaced, uint16_t written)
+            { notePatternWrite (track, replaced, written); });
 }
 
 void EditHistory::catchUp()

@@ -3,9 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "EditHistory.h"
 #include "EditorNotes.h"
 #include "HostTimeline.h"
+#include "MessageThreadSweep.h"
 #include "RetainedSamples.h"
 
 #include <array>
@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-// The instrument's audio processor: eight pads, an eight-voice pool, a 16-step pattern sequencer
-// and seven host parameters. One instance per plug-in instance; it outlives any editor window.
+// The instrument's engine: eight pads, an eight-voice pool, a 16-step pattern sequencer and seven
+// host parameters, and the audio callback that plays them. It is the audio processor a host runs;
+// what a host asks of it besides audio (its name and fixed answers, programs, the state hooks, the
+// window) is the shell's, TessaroProcessor (plugin/Processor.h). One instance per plug-in instance;
+// it outlives any editor window.
 //
 // Threads. The host's audio thread calls processBlock(); the message thread (editor, file loading)
 // and the host's own threads (construction, prepareToPlay, state hooks) call everything else.
@@ -25,9 +27,9 @@
 // plain pointer under retainedSamples' hazard-pointer rule, requests to the audio thread are atomic
 // flags consumed by exchange.
 //
-// The editor talks to the engine only through the members and operations in the "Editor surface"
-// sections below.
-class TessaroProcessor : public juce::AudioProcessor
+// The editor and persistence reach the engine only through the members and operations in the
+// "Surface" sections below.
+class TessaroEngine : public juce::AudioProcessor
 {
 public:
     static constexpr int numPads = 8;
@@ -177,36 +179,22 @@ public:
         double swing = 0.5; // fraction 0.5..0.75
     };
 
-    TessaroProcessor();
-    ~TessaroProcessor() override;
+    TessaroEngine();
+    ~TessaroEngine() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
     //==============================================================================================
-    // Host interface (fixed answers and framework hooks)
-    const juce::String getName() const override;
+    // Audio (the host's audio thread, and preparation from any of its threads)
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     // Silence, and no MIDI handled; the host's position is still followed over the block.
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    double getTailLengthSeconds() const override;
-    bool acceptsMidi() const override;
-    bool producesMidi() const override;
-    bool isMidiEffect() const override;
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& name) override;
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================================
-    // Editor surface: pads and samples (message thread)
+    // Surface: pads and samples (message thread)
 
     // Builds the four rate-mode versions of `audio` (taken over, not copied).
     static std::shared_ptr<const Sample> makeSample (juce::String name, juce::AudioBuffer<float> audio,
@@ -223,18 +211,11 @@ public:
     std::shared_ptr<const Sample> padSample (int pad) const;
 
     //==============================================================================================
-    // Editor surface: pattern and transport (any thread)
+    // Surface: pattern and transport (any thread)
     void stop();
     void setDemoPattern();
     // The words setDemoPattern() stores, track by track.
     static const std::array<uint16_t, numPads>& demoPatternWords();
-
-    //==============================================================================================
-    // Editor surface: state, projects and kits (message thread)
-    bool restore (const juce::ValueTree& document);
-    bool saveProject (const juce::File& file);
-    bool loadProject (const juce::File& file);
-    bool loadLocalKit (const juce::File& kitFile, juce::String& error);
 
     //==============================================================================================
     // Audio thread internals (public for the engine tests)
@@ -293,12 +274,6 @@ public:
     // The audio thread owns no sample and never frees one.
     RetainedSamples<Sample, numPads, numVoices> retainedSamples;
     juce::AudioFormatManager formatManager;
-    // The editor's undoable edits (message thread only). A state loaded by the host clears it: the
-    // host keeps what came before.
-    EditHistory history{ *this };
-    // Held while a whole instrument is committed: by the state reader and by an undo or redo, so that
-    // the two never interleave pad by pad. Never taken on the audio thread.
-    std::mutex instrumentCommit;
 
     double sampleRate = 44100.0;
     double stepCountdown = 0.0;
@@ -334,35 +309,15 @@ public:
     HostTimeline hostTimeline;
     // Whether hostTimeline is filled by the LV2 entry point rather than from the play head.
     bool followsHostTimeline() const;
-    // The instance createPluginFilter() made last on the calling thread, once: how the LV2 entry
-    // point finds the processor of the instance the framework's wrapper has just created.
-    static TessaroProcessor* takeCreatedOnThisThread();
 
 private:
     void resetDemo (int index);
     // Releases the looping voices and clears the step shown, as when the host stops.
     void releaseLoopsForHostStop();
-    // restore(); a host's restore (`replacesHistory`) also tells the history that its steps are gone.
-    bool restore (const juce::ValueTree& document, bool replacesHistory);
 
     // Once a second on the message thread: releases the samples that voices still played when their
-    // pads took new ones (install() releases the others at once), and lets the history catch up
-    // with a host's restore. The host may destroy the processor on another thread while a sweep
-    // runs: destruction waits for it, and no sweep starts afterwards.
-    class SampleSweep
-    {
-    public:
-        explicit SampleSweep (TessaroProcessor& owner);
-        ~SampleSweep();
+    // pads took new ones (install() releases the others at once).
+    MessageThreadSweep sampleSweep{ [this] { retainedSamples.release(); } };
 
-    private:
-        struct Target;
-        struct Ticker;
-        std::shared_ptr<Target> target;
-        std::unique_ptr<Ticker> ticker;
-        JUCE_DECLARE_NON_COPYABLE (SampleSweep)
-    };
-    SampleSweep sampleSweep{ *this };
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessaroEngine)
 };

@@ -1,7 +1,9 @@
 // The processor's edit history: bounded, holding replaced samples only while a step can bring them
 // back, restoring only what a step changed, and cleared when the host loads a state.
-#include "engine/Processor.h"
+#include "persistence/ProjectFile.h"
+#include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ protected:
     }
 
     Processor processor;
-    EditHistory& history = processor.history;
+    EditHistory& history = ProcessorTestAccess::history (processor);
 };
 
 TEST_F (History, HoldsTheLastHundredStepsAfterAThousandEdits)
@@ -189,12 +191,17 @@ TEST_F (History, AProjectOpenedInTheWindowIsAStep)
     const auto project = folder.file ("p.tsro");
     Processor other;
     other.pattern[2] = 0x00ff;
-    ASSERT_TRUE (other.saveProject (project));
+    ASSERT_TRUE (projectFile::save (other, project));
 
     toggle (0, 0);
     const auto before = word (2);
     history.edit (
-        "open project", [&] { processor.loadProject (project); }, EditHistory::Scope::withParameters);
+        "open project",
+        [&] {
+            projectFile::load (processor, project,
+                               [&] (const auto& commit) { history.commitInstrument (commit); });
+        },
+        EditHistory::Scope::withParameters);
     EXPECT_EQ (history.size(), 2u);
     EXPECT_EQ (word (2), 0x00ff);
     EXPECT_EQ (history.undo(), "open project");

@@ -1,0 +1,69 @@
+// The engine as a host sets it up: its seven parameters, the stereo output, and preparation.
+#include "Engine.h"
+#include "HostParameters.h"
+
+namespace
+{
+juce::ParameterID id (const char* name)
+{
+    return { name, 1 };
+}
+
+std::unique_ptr<hostparameters::Float> linearFloat (const char* paramId, const char* name, float low,
+                                                    float high, float defaultValue)
+{
+    return std::make_unique<hostparameters::Float> (
+        id (paramId), name, juce::NormalisableRange<float> (low, high, 0.01f), defaultValue);
+}
+} // namespace
+
+TessaroEngine::TessaroEngine()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Stereo", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", layout())
+{
+    formatManager.registerBasicFormats();
+
+    for (int p = 0; p < numPads; ++p)
+        resetDemo (p);
+
+    setDemoPattern();
+}
+
+TessaroEngine::~TessaroEngine() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout TessaroEngine::layout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout result;
+    result.add (linearFloat ("tempo", "Tempo", 40.0f, 240.0f, 120.0f));
+    result.add (linearFloat ("swing", "Swing", 50.0f, 75.0f, 50.0f));
+    result.add (linearFloat ("master", "Master", 0.0f, 1.0f, 0.7f));
+    result.add (std::make_unique<hostparameters::Bool> (id ("sync"), "Sync DAW", true));
+    result.add (std::make_unique<hostparameters::Int> (id ("length"), "Pattern length", 1, 16, 16));
+    result.add (
+        std::make_unique<hostparameters::Int> (id ("midiChannel"), "MIDI channel (0 = all)", 0, 16, 0));
+    result.add (std::make_unique<hostparameters::Int> (id ("noteBase"), "MIDI first pad note", 0, 120, 36));
+    return result;
+}
+
+void TessaroEngine::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    stepCountdown = 0.0;
+    nextStep = 0;
+    lastFiredStep = -1;
+    sequencerRunning = false;
+    hostWasPlaying = false;
+    hostTimeline.reset();
+
+    // The voice keeps its sample reference until it is reused, so nothing is freed here that a
+    // later block could still need.
+    for (auto& voice : voices)
+        voice.active = false;
+}
+
+void TessaroEngine::releaseResources() {}
+
+bool TessaroEngine::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
