@@ -6,6 +6,7 @@
 #include "persistence/ProjectFile.h"
 #include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/EngineAccess.h"
 #include "support/ProcessorAccess.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +71,7 @@ void FortyProjectOpenings (benchmark::State& state)
         state.counters["after_MiB"] = after;
         state.counters["growth_MiB"] = after - before;
         state.counters["growth_trimmed_MiB"] = trimmed - before;
-        state.counters["samples_held"] = (double)processor->retainedSamples.size();
+        state.counters["samples_held"] = (double)EngineTestAccess::retainedSamples (*processor).size();
         state.counters["steps"] = (double)ProcessorTestAccess::history (*processor).size();
     }
 }

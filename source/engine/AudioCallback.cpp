@@ -33,37 +33,6 @@ struct MidiMapping
 constexpr int allSoundOff = 120;
 constexpr int allNotesOff = 123;
 
-// Reads the raw bytes so that no message object (which may allocate for long messages) is built on
-// the audio thread.
-void handleMidi (TessaroEngine& processor, const juce::uint8* data, int size, const MidiMapping& mapping)
-{
-    if (size < 3)
-        return;
-
-    const int kind = data[0] & 0xf0;
-    const int channel = (data[0] & 0x0f) + 1;
-    const int note = data[1];
-    const int velocity = data[2];
-
-    if (kind == 0xb0 && (note == allSoundOff || note == allNotesOff))
-    {
-        for (auto& voice : processor.voices)
-            voice.releaseRequested = true;
-        return;
-    }
-
-    if ((kind != 0x90 && kind != 0x80) || !mapping.accepts (channel))
-        return;
-
-    if (kind == 0x90 && velocity > 0)
-    {
-        if (const int pad = mapping.padFor (note); pad >= 0)
-            processor.trigger (pad, note, (float)velocity / 127.0f, false);
-    }
-    else
-        processor.noteOff (note);
-}
-
 int integerParameter (const juce::AudioProcessorValueTreeState& parameters, const char* id)
 {
     return (int)parameters.getRawParameterValue (id)->load();
@@ -107,6 +76,36 @@ void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     int spanEnd = nextTransportChange (0, frames);
     const MidiMapping mapping{ integerParameter (parameters, "midiChannel"),
                                integerParameter (parameters, "noteBase") };
+    // Reads the raw bytes so that no message object (which may allocate for long messages) is built
+    // on the audio thread.
+    const auto handleMidi = [this, &mapping] (const juce::uint8* data, int size)
+    {
+        if (size < 3)
+            return;
+
+        const int kind = data[0] & 0xf0;
+        const int channel = (data[0] & 0x0f) + 1;
+        const int note = data[1];
+        const int velocity = data[2];
+
+        if (kind == 0xb0 && (note == allSoundOff || note == allNotesOff))
+        {
+            for (auto& voice : voices)
+                voice.releaseRequested = true;
+            return;
+        }
+
+        if ((kind != 0x90 && kind != 0x80) || !mapping.accepts (channel))
+            return;
+
+        if (kind == 0x90 && velocity > 0)
+        {
+            if (const int pad = mapping.padFor (note); pad >= 0)
+                trigger (pad, note, (float)velocity / 127.0f, false);
+        }
+        else
+            noteOff (note);
+    };
 
     // Frames between events render together (voice by voice); every note, step and clock tick
     // still falls on its exact frame, before that frame renders.
@@ -138,10 +137,10 @@ void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         for (; event != lastEvent && (*event).samplePosition <= i; ++event)
         {
             const auto metadata = *event;
-            handleMidi (*this, metadata.data, metadata.numBytes, mapping);
+            handleMidi (metadata.data, metadata.numBytes);
         }
         for (; editorFrame() <= i; ++editorNext)
-            handleMidi (*this, editorBlock[(size_t)editorNext].bytes, 3, mapping);
+            handleMidi (editorBlock[(size_t)editorNext].bytes, 3);
 
         if (clockTicks)
             advanceClock (transport, i);

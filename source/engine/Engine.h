@@ -217,8 +217,49 @@ public:
     // The words setDemoPattern() stores, track by track.
     static const std::array<uint16_t, numPads>& demoPatternWords();
 
+    // Releases the samples that nothing holds and no voice reads any more (message thread).
+    void releaseUnusedSamples();
+
     //==============================================================================================
-    // Audio thread internals (public for the engine tests)
+    // Members, in construction order: the surface's first, then the audio thread's own.
+
+    std::array<Pad, numPads> pads;
+    // Bit s of word t: track t plays at step s. Editor toggles, audio thread ORs recorded hits.
+    std::array<std::atomic<uint16_t>, numPads> pattern{};
+    // Notes the editor plays (channel 1); each block plays those played since the block before.
+    juce::MidiKeyboardState keyboardState;
+    juce::AudioProcessorValueTreeState parameters;
+    // The sample file formats the instrument reads.
+    juce::AudioFormatManager formatManager;
+
+    std::atomic<bool> playing{ false }, recording{ false }, paused{ false };
+    std::atomic<int32_t> currentStep{ -1 };   // step fired last; -1 when stopped
+    std::atomic<uint32_t> triggeredPads{ 0 }; // bit p: pad p started a voice (editor exchanges)
+    std::atomic<int32_t> requestedStep{ -1 }; // jump request; -1 none
+    std::atomic<float> peakLevel{ 0.0f };     // largest |output| since the editor exchanged it
+    std::atomic<bool> stopRequested{ false };
+    std::atomic<uint32_t> resetPads{ 0 }; // bit p: silence pad p's voices at the next block
+
+    //==============================================================================================
+    // The host's transport (audio thread only)
+    //
+    // The sequencer takes the host's transport only from here, which carries the host's position
+    // from block to block. Each block starts with the play head's answer, except in the LV2 build:
+    // the framework's LV2 wrapper reads a song position only from time:beat, which hosts such as
+    // Ardour never send, and applies a message at the start of its block whatever its frame. So the
+    // LV2 entry point (source/lv2/Lv2Entry.cpp) reads the time:Position messages of each block's
+    // control input itself and puts them here, with their frames, just before the framework runs
+    // the block.
+    HostTimeline hostTimeline;
+    // Whether hostTimeline is filled by the LV2 entry point rather than from the play head.
+    bool followsHostTimeline() const;
+
+private:
+    // The engine's tests reach what follows through tests/support/EngineAccess.h.
+    friend struct EngineTestAccess;
+
+    //==============================================================================================
+    // Audio thread internals
     void trigger (int pad, int note, float velocity, bool fromSequencer);
     // Starts the choke's fade on the sounding voices of every other pad in `pad`'s choke group.
     void chokeOthers (int pad);
@@ -251,29 +292,15 @@ public:
     int passQuietClock (const BlockTransport& transport, int frame, int limit);
 
     //==============================================================================================
-    // Members, in construction order.
+    // The audio thread's state
 
-    std::array<Pad, numPads> pads;
-    // Bit s of word t: track t plays at step s. Editor toggles, audio thread ORs recorded hits.
-    std::array<std::atomic<uint16_t>, numPads> pattern{};
-    // Notes the editor plays (channel 1); each block plays those played since the block before.
-    juce::MidiKeyboardState keyboardState;
     EditorNotes editorNotes{ keyboardState };
-    juce::AudioProcessorValueTreeState parameters;
-
-    std::atomic<bool> playing{ false }, recording{ false }, paused{ false };
-    std::atomic<int32_t> currentStep{ -1 };   // step fired last; -1 when stopped
-    std::atomic<uint32_t> triggeredPads{ 0 }; // bit p: pad p started a voice (editor exchanges)
-    std::atomic<int32_t> requestedStep{ -1 }; // jump request; -1 none
-    std::atomic<float> peakLevel{ 0.0f };     // largest |output| since the editor exchanged it
-
     std::array<Voice, numVoices> voices;
     EditorNotes::Block editorBlock; // the editor's notes of the block being processed
     // The owners of the pads' samples: the pads' own references, one more to every sample published
     // on a pad until nothing else holds it and no voice reads it, and the samples the voices read.
     // The audio thread owns no sample and never frees one.
     RetainedSamples<Sample, numPads, numVoices> retainedSamples;
-    juce::AudioFormatManager formatManager;
 
     double sampleRate = 44100.0;
     double stepCountdown = 0.0;
@@ -284,8 +311,6 @@ public:
     uint64_t triggerCounter = 0;
     double currentTempo = 120.0;
     bool soloActive = false;
-    std::atomic<bool> stopRequested{ false };
-    std::atomic<uint32_t> resetPads{ 0 }; // bit p: silence pad p's voices at the next block
 
     // renderSpan() reads `master` once for each run of frames it mixes down: the parameter's value
     // object, looked up once.
@@ -296,21 +321,6 @@ public:
     float smoothingF = 0.0f; // the same in single precision, for gain and pan
     double fadeFrames = 0.0; // length of the one-shot end fade (3 ms) in frames
 
-    //==============================================================================================
-    // The host's transport (audio thread only)
-    //
-    // The sequencer takes the host's transport only from here, which carries the host's position
-    // from block to block. Each block starts with the play head's answer, except in the LV2 build:
-    // the framework's LV2 wrapper reads a song position only from time:beat, which hosts such as
-    // Ardour never send, and applies a message at the start of its block whatever its frame. So the
-    // LV2 entry point (source/lv2/Lv2Entry.cpp) reads the time:Position messages of each block's
-    // control input itself and puts them here, with their frames, just before the framework runs
-    // the block.
-    HostTimeline hostTimeline;
-    // Whether hostTimeline is filled by the LV2 entry point rather than from the play head.
-    bool followsHostTimeline() const;
-
-private:
     void resetDemo (int index);
     // Releases the looping voices and clears the step shown, as when the host stops.
     void releaseLoopsForHostStop();

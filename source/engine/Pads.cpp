@@ -25,6 +25,11 @@ void TessaroEngine::install (int pad, std::shared_ptr<const Sample> sample)
     retainedSamples.release();
 }
 
+void TessaroEngine::releaseUnusedSamples()
+{
+    retainedSamples.release();
+}
+
 void TessaroEngine::resetPadSettings (int pad)
 {
     if (!isPadIndex (pad))

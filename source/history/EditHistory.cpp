@@ -216,7 +216,7 @@ void EditHistory::closeOpenEdit (const juce::String& name)
         steps.erase (steps.begin(), steps.begin() + (std::ptrdiff_t) (steps.size() - maxSteps));
     done = steps.size();
     keepWithinBudget();
-    processor.retainedSamples.release();
+    processor.releaseUnusedSamples();
 }
 
 juce::String EditHistory::undo()
@@ -265,7 +265,7 @@ void EditHistory::forgetSteps()
 {
     steps.clear();
     done = 0;
-    processor.retainedSamples.release();
+    processor.releaseUnusedSamples();
 }
 
 void EditHistory::replaceInstrument (const Commit& commit)
@@ -296,7 +296,7 @@ void EditHistory::catchUp()
 void EditHistory::tidy()
 {
     catchUp();
-    processor.retainedSamples.release();
+    processor.releaseUnusedSamples();
 }
 
 bool EditHistory::takeMemoryNotice()

@@ -2,6 +2,7 @@
 // voice of another pad of group g with a linear fade of 5 ms; group 0 cuts nothing and is never cut.
 #include "EngineFixture.h"
 #include "engine/SoftClip.h"
+#include "support/EngineAccess.h"
 
 #include <optional>
 
@@ -25,7 +26,7 @@ protected:
     // The voice sounding pad `padIndex`, if any.
     const TessaroProcessor::Voice* voiceOf (int padIndex)
     {
-        for (const auto& v : processor.voices)
+        for (const auto& v : EngineTestAccess::voices (processor))
             if (v.active && v.pad == padIndex)
                 return &v;
         return nullptr;
@@ -43,11 +44,11 @@ protected:
     std::vector<float> play (int frames)
     {
         std::vector<float> left;
-        processor.trigger (0, 36, 1.0f, false);
+        EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
         for (int frame = 0; frame < frames; ++frame)
         {
             if (frame == chokeAt)
-                processor.trigger (1, 37, 1.0f, false);
+                EngineTestAccess::trigger (processor, 1, 37, 1.0f, false);
             left.push_back (renderFrame());
         }
         return left;
@@ -102,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P (Pairs, ChokeGroupPairs,
 TEST_F (ChokeGroups, APadDoesNotCutItself)
 {
     pad (0).chokeGroup = 1;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int frame = 0; frame < chokeAt; ++frame)
         renderFrame();
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int frame = 0; frame < 2 * fadeFrames; ++frame)
         renderFrame();
     EXPECT_TRUE (voice (0).active);
@@ -118,14 +119,14 @@ TEST_F (ChokeGroups, AVoiceAlreadyReleasingIsCutToo)
     pad (0).chokeGroup = pad (1).chokeGroup = 3;
     pad (0).loop = true;
     pad (0).releaseMs = 3000.0f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int frame = 0; frame < chokeAt; ++frame)
         renderFrame();
-    processor.noteOff (36);
+    EngineTestAccess::noteOff (processor, 36);
     renderFrame();
     ASSERT_EQ (voice (0).envelopeStage, 3);
 
-    processor.trigger (1, 37, 1.0f, false);
+    EngineTestAccess::trigger (processor, 1, 37, 1.0f, false);
     for (int k = 1; k < fadeFrames; ++k)
         renderFrame();
     ASSERT_NE (voiceOf (0), nullptr) << "the fade's last frame is still to come";

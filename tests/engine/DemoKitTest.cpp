@@ -1,5 +1,6 @@
 // The synthesised demo kit and the demo pattern of a fresh instance.
 #include "plugin/Processor.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST (DemoKit, EveryPadHoldsItsMonoDemoSoundAt44100)
         EXPECT_GT (peak, 0.05f) << demoTable[p].name;
         EXPECT_LE (peak, 1.0f) << demoTable[p].name;
     }
-    EXPECT_EQ (processor.retainedSamples.size(), 8u);
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).size(), 8u);
 }
 
 TEST (DemoKit, KickStartsOneSweepStepIntoItsSine)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/Processor.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
 
     TessaroProcessor::Voice& voice (int index = 0)
     {
-        return processor.voices[(size_t)index];
+        return EngineTestAccess::voices (processor)[(size_t)index];
     }
 
     // Puts `frames` (mono, or left and right) on a pad with rate mode 0 and the quickest attack.
@@ -58,7 +59,7 @@ protected:
     // Renders one frame and returns its left value (right in `lastRight`).
     float renderFrame()
     {
-        processor.render (out, 0);
+        EngineTestAccess::render (processor, out, 0);
         lastRight = out.getSample (1, 0);
         return out.getSample (0, 0);
     }

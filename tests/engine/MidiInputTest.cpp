@@ -1,6 +1,7 @@
 // The audio callback's MIDI handling: note ranges, channel filter, releases, sample accuracy and
 // the per-block requests (pad resets, stop, filter refresh, editor notes).
 #include "EngineFixture.h"
+#include "support/EngineAccess.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ protected:
     int activeVoices() const
     {
         int count = 0;
-        for (const auto& v : processor.voices)
+        for (const auto& v : EngineTestAccess::voices (processor))
             count += v.active ? 1 : 0;
         return count;
     }
@@ -100,7 +101,7 @@ TEST_F (MidiInput, AllNotesOffAndAllSoundOffReleaseEveryVoiceOnAnyChannel)
         ASSERT_EQ (activeVoices(), 8);
 
         run (message, 10);
-        for (const auto& v : processor.voices)
+        for (const auto& v : EngineTestAccess::voices (processor))
             EXPECT_EQ (v.envelopeStage, 3);
         run (juce::MidiBuffer{}, 5000);
         EXPECT_EQ (activeVoices(), 0);

@@ -1,6 +1,7 @@
 // Pads: install, reset, copy and paste of sounds, retention of samples.
 #include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +111,8 @@ TEST (Pads, InstallPublishesAndHoldsASampleOnce)
     processor.install (3, a);
     processor.install (2, a);
     EXPECT_EQ (processor.padSample (2), a);
-    EXPECT_TRUE (processor.retainedSamples.holds (a));
-    EXPECT_EQ (processor.retainedSamples.size(), 7u)
+    EXPECT_TRUE (EngineTestAccess::retainedSamples (processor).holds (a));
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).size(), 7u)
         << "the demo sounds of pads 2 and 3 went; a is held once";
 }
 
@@ -137,7 +138,7 @@ TEST (Pads, AReplacedSampleGoesOnlyWhenNothingElseHoldsIt)
     EXPECT_TRUE (dropped.expired());
     EXPECT_FALSE (copied.expired()) << "the clipboard holds it";
     EXPECT_FALSE (onAnotherPad.expired()) << "pad 4 holds it";
-    EXPECT_TRUE (processor.retainedSamples.holds (clipboard.sample));
+    EXPECT_TRUE (EngineTestAccess::retainedSamples (processor).holds (clipboard.sample));
 }
 
 TEST (Pads, ASampleAVoicePlaysOutlivesItsPadUntilTheVoiceLetsGo)
@@ -150,17 +151,18 @@ TEST (Pads, ASampleAVoicePlaysOutlivesItsPadUntilTheVoiceLetsGo)
         watch = a;
         processor.install (1, a);
     }
-    processor.trigger (1, 37, 1.0f, false);
+    EngineTestAccess::trigger (processor, 1, 37, 1.0f, false);
     processor.install (1, smallSample ("b"));
     EXPECT_FALSE (watch.expired()) << "the voice still reads it";
 
-    processor.voices[0].active = false; // the voice ends
-    EXPECT_EQ (processor.retainedSamples.release(), 0u) << "the audio thread has not let go yet";
+    EngineTestAccess::voices (processor)[0].active = false; // the voice ends
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).release(), 0u)
+        << "the audio thread has not let go yet";
     EXPECT_FALSE (watch.expired());
     juce::AudioBuffer<float> buffer (2, 16);
-    processor.render (buffer, 0); // the audio thread's next span lets go of what ended
+    EngineTestAccess::render (processor, buffer, 0); // the audio thread's next span lets go of what ended
     EXPECT_FALSE (watch.expired()) << "the audio thread never frees a sample";
-    EXPECT_EQ (processor.retainedSamples.release(), 1u);
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).release(), 1u);
     EXPECT_TRUE (watch.expired());
 }
 
@@ -198,12 +200,13 @@ TEST (Pads, PasteCopiesTheSoundAndLeavesMuteSoloAndPattern)
     processor.pads[2].solo = false;
     processor.pads[5].mute = true;
     processor.pattern[5] = 0x00ff;
-    const auto retainedBefore = processor.retainedSamples.size();
+    const auto retainedBefore = EngineTestAccess::retainedSamples (processor).size();
 
     processor.pasteSound (5, processor.copySound (2));
 
     EXPECT_EQ (processor.padSample (5), processor.padSample (2));
-    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore - 1) << "pad 5's own sample went";
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).size(), retainedBefore - 1)
+        << "pad 5's own sample went";
     const auto a = processor.copySound (2), b = processor.copySound (5);
     EXPECT_EQ (b.pitch, a.pitch);
     EXPECT_EQ (b.bendTime, a.bendTime);
@@ -220,14 +223,14 @@ TEST (Pads, ADefaultSoundPastesNothing)
     Processor processor;
     setEveryField (processor.pads[1]);
     auto sample = processor.padSample (1);
-    const auto retainedBefore = processor.retainedSamples.size();
+    const auto retainedBefore = EngineTestAccess::retainedSamples (processor).size();
 
     processor.pasteSound (1, Processor::SoundSettings{});
 
     EXPECT_EQ (processor.padSample (1), sample);
     EXPECT_EQ (processor.pads[1].pitch.load(), 3.0f);
     EXPECT_EQ (processor.pads[1].rate.load(), 2);
-    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore);
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).size(), retainedBefore);
 }
 
 TEST (Pads, PastingAPadOntoItselfChangesNothing)
@@ -235,12 +238,12 @@ TEST (Pads, PastingAPadOntoItselfChangesNothing)
     Processor processor;
     setEveryField (processor.pads[6]);
     const auto before = processor.copySound (6);
-    const auto retainedBefore = processor.retainedSamples.size();
+    const auto retainedBefore = EngineTestAccess::retainedSamples (processor).size();
 
     processor.pasteSound (6, before);
 
-    EXPECT_EQ (processor.retainedSamples.size(), retainedBefore);
-    EXPECT_TRUE (processor.retainedSamples.holds (before.sample));
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).size(), retainedBefore);
+    EXPECT_TRUE (EngineTestAccess::retainedSamples (processor).holds (before.sample));
     const auto after = processor.copySound (6);
     EXPECT_EQ (after.sample, before.sample);
     EXPECT_EQ (after.resonance, before.resonance);

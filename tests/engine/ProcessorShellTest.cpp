@@ -1,5 +1,6 @@
 // The processor as a host addresses it: parameters, buses, programs and fixed answers.
 #include "plugin/Processor.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -179,8 +180,8 @@ TEST (ProcessorShell, HasOneProgramNamedPattern01)
 TEST (ProcessorShell, AFreshInstanceAssumes44100HzAnd120Bpm)
 {
     TessaroProcessor processor;
-    EXPECT_DOUBLE_EQ (processor.sampleRate, 44100.0);
-    EXPECT_DOUBLE_EQ (processor.currentTempo, 120.0);
+    EXPECT_DOUBLE_EQ (EngineTestAccess::sampleRate (processor), 44100.0);
+    EXPECT_DOUBLE_EQ (EngineTestAccess::currentTempo (processor), 120.0);
     EXPECT_FALSE (processor.playing.load());
     EXPECT_FALSE (processor.recording.load());
     EXPECT_FALSE (processor.paused.load());
@@ -189,38 +190,38 @@ TEST (ProcessorShell, AFreshInstanceAssumes44100HzAnd120Bpm)
     EXPECT_EQ (processor.triggeredPads.load(), 0u);
     EXPECT_EQ (processor.resetPads.load(), 0u);
     EXPECT_FALSE (processor.stopRequested.load());
-    EXPECT_EQ (processor.lastFiredStep, -1);
-    for (const auto& v : processor.voices)
+    EXPECT_EQ (EngineTestAccess::lastFiredStep (processor), -1);
+    for (const auto& v : EngineTestAccess::voices (processor))
         EXPECT_FALSE (v.active);
     for (int p = 0; p < 8; ++p)
     {
         EXPECT_NE (processor.padSample (p), nullptr);
         EXPECT_EQ (processor.pads[(size_t)p].rate.load(), 1);
     }
-    EXPECT_EQ (processor.retainedSamples.size(), 8u);
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).size(), 8u);
 }
 
 TEST (ProcessorShell, PrepareToPlaySilencesVoicesAndRestartsTheClockButKeepsTheKit)
 {
     TessaroProcessor processor;
-    processor.voices[3].active = true;
-    processor.nextStep = 7;
-    processor.stepCountdown = 123.0;
-    processor.lastFiredStep = 4;
-    processor.sequencerRunning = true;
-    processor.hostWasPlaying = true;
+    EngineTestAccess::voices (processor)[3].active = true;
+    EngineTestAccess::nextStep (processor) = 7;
+    EngineTestAccess::stepCountdown (processor) = 123.0;
+    EngineTestAccess::lastFiredStep (processor) = 4;
+    EngineTestAccess::sequencerRunning (processor) = true;
+    EngineTestAccess::hostWasPlaying (processor) = true;
     processor.playing = true;
     auto kick = processor.padSample (0);
 
     processor.prepareToPlay (96000.0, 256);
 
-    EXPECT_DOUBLE_EQ (processor.sampleRate, 96000.0);
-    EXPECT_FALSE (processor.voices[3].active);
-    EXPECT_EQ (processor.nextStep, 0);
-    EXPECT_DOUBLE_EQ (processor.stepCountdown, 0.0);
-    EXPECT_EQ (processor.lastFiredStep, -1);
-    EXPECT_FALSE (processor.sequencerRunning);
-    EXPECT_FALSE (processor.hostWasPlaying);
+    EXPECT_DOUBLE_EQ (EngineTestAccess::sampleRate (processor), 96000.0);
+    EXPECT_FALSE (EngineTestAccess::voices (processor)[3].active);
+    EXPECT_EQ (EngineTestAccess::nextStep (processor), 0);
+    EXPECT_DOUBLE_EQ (EngineTestAccess::stepCountdown (processor), 0.0);
+    EXPECT_EQ (EngineTestAccess::lastFiredStep (processor), -1);
+    EXPECT_FALSE (EngineTestAccess::sequencerRunning (processor));
+    EXPECT_FALSE (EngineTestAccess::hostWasPlaying (processor));
     EXPECT_TRUE (processor.playing.load());
     EXPECT_EQ (processor.padSample (0), kick);
 }

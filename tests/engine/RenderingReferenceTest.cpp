@@ -2,6 +2,7 @@
 // of every size and frame by frame, voices alone and side by side, every rate mode, loops, reverse,
 // ping-pong, bends, releases, gates and stealing; named scenes and random ones from fixed seeds.
 #include "reference/ReferenceVoices.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ Outcome play (const Scene& scene, bool frameByFrame)
     scene.setUp (processor);
 
     reference::Voices expected (processor.pads, scene.sampleRate);
-    const float master = processor.masterLevel->load();
+    const float master = EngineTestAccess::masterLevel (processor)->load();
     Outcome outcome;
     outcome.left.resize ((size_t)scene.frames);
     outcome.right.resize ((size_t)scene.frames);
@@ -120,8 +121,9 @@ Outcome play (const Scene& scene, bool frameByFrame)
             }
             else
             {
-                processor.currentTempo = scene.tempo;
-                processor.trigger (event.pad, noteBase + event.pad, (float)event.velocity / 127.0f, true);
+                EngineTestAccess::currentTempo (processor) = scene.tempo;
+                EngineTestAccess::trigger (processor, event.pad, noteBase + event.pad,
+                                           (float)event.velocity / 127.0f, true);
                 expected.trigger (event.pad, noteBase + event.pad, (float)event.velocity / 127.0f, true,
                                   scene.tempo);
             }
@@ -187,7 +189,7 @@ Outcome play (const Scene& scene, bool frameByFrame)
 
     for (size_t v = 0; v < outcome.voices.size(); ++v)
     {
-        const auto& engine = processor.voices[v];
+        const auto& engine = EngineTestAccess::voices (processor)[v];
         const auto& plain = expected.voices[v];
         EXPECT_EQ (engine.active, plain.active) << "voice " << v;
         if (engine.active && plain.active)

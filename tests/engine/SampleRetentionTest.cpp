@@ -3,6 +3,7 @@
 // played. The replacement comes at each point of the acquisition's race window in turn, through the
 // test hook, as another thread's install could.
 #include "plugin/Processor.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace
 {
 using Processor = TessaroProcessor;
-using Race = decltype (Processor::retainedSamples)::Race;
+using Race = EngineTestAccess::Retained::Race;
 
 constexpr int pad = 1;
 
@@ -62,17 +63,17 @@ TEST_P (SampleRetention, ASampleGoesOnlyOnceNoVoiceReadsIt)
         processor.install (pad, next);
         oldOutlivedTheRacer = !old.expired();
     };
-    processor.retainedSamples.raceHook = [&] (Race race)
+    EngineTestAccess::retainedSamples (processor).raceHook = [&] (Race race)
     {
         if (race == c.at && !oldOutlivedTheRacer.has_value())
             replace();
     };
-    processor.trigger (pad, 37, 1.0f, false);
-    processor.retainedSamples.raceHook = nullptr;
+    EngineTestAccess::trigger (processor, pad, 37, 1.0f, false);
+    EngineTestAccess::retainedSamples (processor).raceHook = nullptr;
     if (!c.at.has_value())
         replace();
 
-    auto& voice = processor.voices[0];
+    auto& voice = EngineTestAccess::voices (processor)[0];
     ASSERT_TRUE (voice.active);
     ASSERT_TRUE (oldOutlivedTheRacer.has_value());
     EXPECT_EQ (*oldOutlivedTheRacer, c.oldOutlivesTheRacer);
@@ -84,7 +85,7 @@ TEST_P (SampleRetention, ASampleGoesOnlyOnceNoVoiceReadsIt)
     int blocks = 0;
     for (; voice.active && blocks < 100; ++blocks)
     {
-        processor.retainedSamples.release();
+        EngineTestAccess::retainedSamples (processor).release();
         ASSERT_EQ (old.expired(), !c.voicePlaysOld) << "block " << blocks;
         processor.processBlock (buffer, midi);
         const float sum = buffer.getSample (0, 0) + buffer.getSample (0, 255);
@@ -96,7 +97,7 @@ TEST_P (SampleRetention, ASampleGoesOnlyOnceNoVoiceReadsIt)
     ASSERT_FALSE (voice.active);
     EXPECT_GT (blocks, 2);
 
-    processor.retainedSamples.release();
+    EngineTestAccess::retainedSamples (processor).release();
     EXPECT_TRUE (old.expired());
     EXPECT_EQ (processor.padSample (pad), next);
 }

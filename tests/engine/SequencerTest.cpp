@@ -1,5 +1,6 @@
 // The pattern sequencer: internal clock, host-locked clock, jumps, stop, recording.
 #include "EngineFixture.h"
+#include "support/EngineAccess.h"
 
 #include <climits>
 #include <cstdint>
@@ -316,7 +317,7 @@ TEST_F (Sequencer, AHostWithATempoButNoPositionLeavesTheInternalClockInCharge)
 
     processor.playing = true;
     EXPECT_EQ (framesOf (play (9700, 100)), (std::vector<int>{ 10000, 14800, 19600 }));
-    EXPECT_EQ (processor.currentTempo, 150.0);
+    EXPECT_EQ (EngineTestAccess::currentTempo (processor), 150.0);
 }
 
 TEST_F (Sequencer, WithSyncOffTheHostIsIgnored)
@@ -325,7 +326,7 @@ TEST_F (Sequencer, WithSyncOffTheHostIsIgnored)
     host.ppq = 2.0;
     host.playing = true;
     EXPECT_TRUE (play (1000).empty());
-    EXPECT_EQ (processor.currentTempo, 120.0);
+    EXPECT_EQ (EngineTestAccess::currentTempo (processor), 120.0);
 }
 
 TEST_F (Sequencer, AHostThatDoesNotAnswerIsNoHost)
@@ -342,7 +343,7 @@ TEST_F (Sequencer, AHostTempoOfZeroIsNotUsed)
     host.bpm = 0.0;
     processor.playing = true;
     EXPECT_EQ (framesOf (play (6001, 100)), (std::vector<int>{ 0, 6000 }));
-    EXPECT_EQ (processor.currentTempo, 120.0);
+    EXPECT_EQ (EngineTestAccess::currentTempo (processor), 120.0);
 }
 
 // The host's tempo is used as it is, also far outside the tempo parameter's range: the internal
@@ -377,11 +378,11 @@ TEST_P (HostTempo, IsTheHostsOwnWithFiniteLengths)
     for (int64_t next = c.stepFrames; next < frames; next += c.stepFrames)
         expected.push_back ((int)next);
     EXPECT_EQ (framesOf (play (frames, 100)), expected);
-    EXPECT_EQ (processor.currentTempo, c.hostBpm);
-    EXPECT_TRUE (std::isfinite (processor.stepCountdown));
+    EXPECT_EQ (EngineTestAccess::currentTempo (processor), c.hostBpm);
+    EXPECT_TRUE (std::isfinite (EngineTestAccess::stepCountdown (processor)));
 
     pad().gate = true; // sequencer voices of a gated pad count their gate length down
-    processor.trigger (0, 36, 1.0f, true);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, true);
     EXPECT_EQ (voice().gateCountdown, c.gateFrames);
 }
 
@@ -463,7 +464,7 @@ TEST_F (Sequencer, APositionWithoutATempoLocksAtTheTempoParameter)
     // The fixture's host moves at 120 BPM without a tempo of its own: each block's position
     // disagrees with the clock's, so each is followed as it comes.
     EXPECT_EQ (framesOf (play (4800, 100)), (std::vector<int>{ 0 }));
-    EXPECT_EQ (processor.currentTempo, 150.0);
+    EXPECT_EQ (EngineTestAccess::currentTempo (processor), 150.0);
     EXPECT_TRUE (processor.playing.load());
 }
 
@@ -496,7 +497,7 @@ TEST_P (HostWithdraws, ItsPositionWhenItStops)
     host.answers = GetParam().answers;
     play (24000, 100);
     EXPECT_EQ (processor.playing.load(), !GetParam().stops);
-    EXPECT_EQ (processor.sequencerRunning, !GetParam().stops);
+    EXPECT_EQ (EngineTestAccess::sequencerRunning (processor), !GetParam().stops);
     if (GetParam().stops)
     {
         EXPECT_EQ (processor.currentStep.load(), -1);
@@ -532,7 +533,7 @@ TEST_F (Sequencer, NotANumberForTempoAndSwingLeavesTheClockRunning)
     setParameter ("tempo", std::numeric_limits<float>::quiet_NaN());
     setParameter ("swing", std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ (framesOf (play (12000, 100)), (std::vector<int>{ 12000, 18000 }));
-    EXPECT_TRUE (std::isfinite (processor.stepCountdown));
+    EXPECT_TRUE (std::isfinite (EngineTestAccess::stepCountdown (processor)));
 }
 
 // Hosts give positions coarser than a frame: Ardour rounds its beat time down to a tick of 1/1920

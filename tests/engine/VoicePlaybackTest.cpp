@@ -1,5 +1,6 @@
 // One voice rendered frame by frame against the playback arithmetic: reading, pitch, region, loops.
 #include "EngineFixture.h"
+#include "support/EngineAccess.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ TEST_F (Playback, PlainOneShotFollowsTheSampleAndFadesOverItsLast3Ms)
     const int n = 400;
     const auto frames = rampFrames (n);
     load (frames);
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
 
     const double fadeFrames = 0.003 * rate; // 144
     for (int k = 0; k < n; ++k)
@@ -45,7 +46,7 @@ TEST_P (Pitch, ReadsAtTheTransposedRate)
     load (rampFrames (n), c.sourceRate);
     pad().pitch = c.pitch;
     pad().fine = c.fine;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
 
     const double increment = std::exp2 ((c.pitch + c.fine / 100.0) / 12.0) * c.sourceRate / rate;
     EXPECT_NEAR (voice().increment, increment, 1.0e-12);
@@ -68,7 +69,7 @@ TEST_F (Playback, RateModeReadsItsOwnVersionAtItsOwnRate)
 {
     load (rampFrames (4800));
     pad().rate = 1;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     EXPECT_EQ (voice().rateMode, 1);
     EXPECT_EQ (voice().end, 3125);
     EXPECT_DOUBLE_EQ (voice().increment, 31250.0 / 48000.0);
@@ -80,7 +81,7 @@ TEST_F (Playback, ReverseStartsAtTheLastFrameAndStopsBelowTheStart)
     const auto frames = rampFrames (n);
     load (frames);
     pad().reverse = true;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     EXPECT_EQ (voice().position, n - 1);
     EXPECT_EQ (voice().increment, -1.0);
 
@@ -113,7 +114,7 @@ TEST_P (Region, TruncatesFractionsAndKeepsEveryBoundOneFrameWide)
     pad().end = c.end;
     pad().loopStart = c.loopStart;
     pad().loopEnd = c.loopEnd;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     EXPECT_EQ (voice().start, c.startFrame);
     EXPECT_EQ (voice().end, c.endFrame);
     EXPECT_EQ (voice().loopStart, c.loopStartFrame);
@@ -132,7 +133,7 @@ TEST_F (Playback, AnEmptyRegionPlaysOneFrame)
     load (rampFrames (10));
     pad().start = 0.5f;
     pad().end = 0.5f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     EXPECT_NE (renderFrame(), 0.0f);
     EXPECT_EQ (renderFrame(), 0.0f);
     EXPECT_FALSE (voice().active);
@@ -164,7 +165,7 @@ protected:
 
 TEST_F (Loop, ForwardLoopWrapsToItsStart)
 {
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int k = 0; k < 2000; ++k)
     {
         const int played = playedFrame();
@@ -179,7 +180,7 @@ TEST_F (Loop, ForwardLoopWrapsToItsStart)
 TEST_F (Loop, PingPongBouncesBetweenTheLoopPointsAndNeverLeaves)
 {
     pad().pingPong = true;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     const int expected[] = { 5, 5, 4, 3, 2, 3, 4, 5, 5, 4, 3, 2, 3 };
     for (int k = 0; k < attackFrames; ++k)
         renderFrame();
@@ -200,7 +201,7 @@ TEST_F (Loop, PingPongBouncesBetweenTheLoopPointsAndNeverLeaves)
 TEST_F (Loop, ReversedLoopFoldsBackFromBelowItsStart)
 {
     pad().reverse = true;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int k = 0; k < 200; ++k)
     {
         const int played = playedFrame();
@@ -223,7 +224,7 @@ TEST_P (SlowLoop, KeepsCyclingThroughTheWholeLoop)
     pad().rate = 1;
     pad().loop = true;
     pad().pingPong = GetParam();
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     ASSERT_NEAR (voice().increment, 0.651, 0.001);
     const int n = voice().end;
 
@@ -267,7 +268,7 @@ TEST_P (ShortPingPong, StaysInTheLoop)
     pad().loop = pad().pingPong = true;
     pad().loopStart = (float)loopStart / (float)frames;
     pad().loopEnd = (float)(loopStart + length) / (float)frames;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     ASSERT_EQ (voice().loopEnd - voice().loopStart, length);
 
     const float lowest = 0.5f * (float)loopStart / (float)frames;
@@ -296,7 +297,7 @@ TEST_F (Playback, AVoiceFinishesASampleItsPadNoLongerHolds)
     const auto frames = rampFrames (n);
     load (frames);
     std::weak_ptr<const TessaroProcessor::Sample> played = processor.padSample (0);
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
 
     int k = 0;
     for (; k < 1000; ++k)
@@ -315,8 +316,8 @@ TEST_F (Playback, AVoiceFinishesASampleItsPadNoLongerHolds)
     EXPECT_EQ (renderFrame(), 0.0f);
     EXPECT_FALSE (voice().active);
 
-    processor.trigger (1, 37, 1.0f, false); // the audio thread reuses the voice
-    processor.retainedSamples.release();
+    EngineTestAccess::trigger (processor, 1, 37, 1.0f, false); // the audio thread reuses the voice
+    EngineTestAccess::retainedSamples (processor).release();
     EXPECT_TRUE (played.expired());
 }
 
@@ -372,9 +373,9 @@ TEST_P (BlockRendering, GivesTheFramesOfFrameByFrameRendering)
         p->install (0, sample);
         p->pads[0].rate = 0;
         c.set (p->pads[0]);
-        p->currentTempo = 240.0;
-        p->trigger (0, 36, 1.0f, c.fromSequencer);
-        p->trigger (0, 36, 0.6f, c.fromSequencer);
+        EngineTestAccess::currentTempo (*p) = 240.0;
+        EngineTestAccess::trigger (*p, 0, 36, 1.0f, c.fromSequencer);
+        EngineTestAccess::trigger (*p, 0, 36, 0.6f, c.fromSequencer);
     }
 
     juce::AudioBuffer<float> block (2, frames);

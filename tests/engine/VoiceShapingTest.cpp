@@ -1,5 +1,6 @@
 // One voice's envelope, filter, pan, smoothing, bend and gate, and the mix's mute, solo and master.
 #include "EngineFixture.h"
+#include "support/EngineAccess.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ TEST_P (Envelope, RisesDecaysAndHoldsTheSustainLevel)
     pad().attack = c.attack;
     pad().decay = c.decay;
     pad().sustain = c.sustain;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
 
     const float r = (float)rate;
     float level = 0.0f;
@@ -61,7 +62,7 @@ TEST_F (EngineFixture, WithoutDecayTheEnvelopeGoesFromTheAttackPeakToTheSustainL
 {
     load (constantFrames (480, 0.5f));
     pad().sustain = 0.25f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int k = 0; k < attackFrames; ++k)
         renderFrame();
     EXPECT_EQ (voice().envelopeLevel, 1.0f);
@@ -84,13 +85,13 @@ TEST_P (Release, FallsLinearlyToZeroInTheReleaseTime)
     pad().sustain = 0.5f;
     pad().gate = true;
     pad().releaseMs = 10.0f; // 480 frames
-    processor.trigger (0, 40, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 40, 1.0f, false);
 
     for (int k = 0; k < GetParam(); ++k)
         renderFrame();
     const int stageBefore = voice().envelopeStage;
     const float from = voice().envelopeLevel;
-    processor.noteOff (40);
+    EngineTestAccess::noteOff (processor, 40);
 
     const float step = from / 480.0f;
     float level = from;
@@ -112,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P (Voice, Release, testing::Values (10, 100, 400));
 TEST_F (EngineFixture, ANoteOffLeavesAOneShotWithoutGatePlaying)
 {
     load (constantFrames (4800, 0.5f));
-    processor.trigger (0, 40, 1.0f, false);
-    processor.noteOff (40);
+    EngineTestAccess::trigger (processor, 0, 40, 1.0f, false);
+    EngineTestAccess::noteOff (processor, 40);
     for (int k = 0; k < 100; ++k)
         renderFrame();
     EXPECT_NE (voice().envelopeStage, 3);
@@ -127,7 +128,7 @@ TEST_F (EngineFixture, FilterIsTheStateVariableLowPassOfTheCutoffAndResonance)
     pad().filter = true;
     pad().cutoff = 1000.0f;
     pad().resonance = 0.5f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
 
     const float g = std::tan ((float)(1000.0 * juce::MathConstants<double>::pi / rate));
     const float k = 2.0f - 1.9f * 0.5f;
@@ -149,14 +150,14 @@ TEST_F (EngineFixture, CutoffAbove45PercentOfTheRateIsHeldThere)
     processor.prepareToPlay (32000.0, 512);
     load (constantFrames (100, 0.5f), 32000.0);
     pad().cutoff = 20000.0f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     const float a1 = voice().a1;
     EXPECT_TRUE (std::isfinite (a1));
 
     const float g = std::tan ((float)(14400.0 * juce::MathConstants<double>::pi / 32000.0));
     EXPECT_FLOAT_EQ (a1, 1.0f / (1.0f + g * (g + 2.0f)));
     pad().cutoff = 14400.0f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     EXPECT_EQ (voice (1).a1, a1);
 }
 
@@ -168,7 +169,7 @@ TEST_P (Pan, WeighsTheSidesWithConstantPower)
 {
     load (constantFrames (4800, 0.5f));
     pad().pan = GetParam();
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int k = 0; k < attackFrames; ++k)
         renderFrame();
 
@@ -183,7 +184,7 @@ TEST_F (EngineFixture, HardLeftPanSilencesTheRightSideExactly)
 {
     load (constantFrames (4800, 0.5f));
     pad().pan = -1.0f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int k = 0; k < 100; ++k)
     {
         renderFrame();
@@ -194,7 +195,7 @@ TEST_F (EngineFixture, HardLeftPanSilencesTheRightSideExactly)
 TEST_F (EngineFixture, AStereoSampleKeepsItsChannels)
 {
     load (constantFrames (4800, 0.5f), rate, 0, constantFrames (4800, -0.25f));
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     for (int k = 0; k < attackFrames; ++k)
         renderFrame();
     EXPECT_FLOAT_EQ (renderFrame(), std::tanh (0.5f * centre));
@@ -204,7 +205,7 @@ TEST_F (EngineFixture, AStereoSampleKeepsItsChannels)
 TEST_F (EngineFixture, LevelAndPanGlideWithTheTenMillisecondSmoothing)
 {
     load (constantFrames (48000, 0.5f));
-    processor.trigger (0, 36, 0.8f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 0.8f, false);
     EXPECT_FLOAT_EQ (voice().gain, 0.8f);
     renderFrame();
 
@@ -230,7 +231,7 @@ TEST_F (EngineFixture, BendDecaysExponentiallyIntoTheSmoothedIncrement)
     pad().bend = 12.0f;
     pad().bendTime = 10.0f;
     pad().pitch = -5.0f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
 
     double increment = std::exp2 (-5.0 / 12.0);
     EXPECT_DOUBLE_EQ (voice().increment, increment);
@@ -269,7 +270,7 @@ TEST_P (BendGap, ThroughZeroAndBackFollowsTheDecayFrameByFrame)
     load (constantFrames (48000, 0.5f));
     pad().bend = 12.0f;
     pad().bendTime = 10.0f;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
 
     double increment = 1.0;
     for (int k = 0; k < c.backAt + 200; ++k)
@@ -291,8 +292,8 @@ TEST_F (EngineFixture, SequencerStepOnALoopingPadReleasesAfterNineTenthsOfASixte
 {
     load (constantFrames (4800, 0.5f));
     pad().loop = true;
-    processor.currentTempo = 120.0;
-    processor.trigger (0, 36, 1.0f, true);
+    EngineTestAccess::currentTempo (processor) = 120.0;
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, true);
     EXPECT_EQ (voice().gateCountdown, 5400);
 
     for (int k = 1; k < 5400; ++k)
@@ -305,13 +306,13 @@ TEST_F (EngineFixture, SequencerStepOnALoopingPadReleasesAfterNineTenthsOfASixte
 TEST_F (EngineFixture, OnlySequencerVoicesOfLoopingOrGatedPadsCountDown)
 {
     load (constantFrames (100, 0.5f));
-    processor.trigger (0, 36, 1.0f, true);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, true);
     EXPECT_EQ (voice (0).gateCountdown, -1);
     pad().gate = true;
-    processor.trigger (0, 36, 1.0f, false);
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, false);
     EXPECT_EQ (voice (1).gateCountdown, -1);
-    processor.currentTempo = 240.0;
-    processor.trigger (0, 36, 1.0f, true);
+    EngineTestAccess::currentTempo (processor) = 240.0;
+    EngineTestAccess::trigger (processor, 0, 36, 1.0f, true);
     EXPECT_EQ (voice (2).gateCountdown, 2700);
 }
 
@@ -364,7 +365,7 @@ protected:
             load (constantFrames (4800, p % 2 == 0 ? 1.0f : -1.0f), rate, p);
             pad (p).level = 1.5f;
             pad (p).pan = p % 2 == 0 ? -1.0f : 1.0f;
-            processor.trigger (p, 36 + p, 1.0f, false);
+            EngineTestAccess::trigger (processor, p, 36 + p, 1.0f, false);
         }
     }
 };

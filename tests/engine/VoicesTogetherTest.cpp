@@ -1,6 +1,7 @@
 // Bending, looping voices of one kind render together, several at a time: each must sound and move
 // exactly as it does playing alone, through its loop's folds and turns, reversal, gate and release.
 #include "plugin/Processor.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ struct Scene
     std::vector<float> play (const std::vector<int>& playing, int heard)
     {
         for (const int p : playing)
-            processor.trigger (p, 36 + p, 0.9f, p == 0);
+            EngineTestAccess::trigger (processor, p, 36 + p, 0.9f, p == 0);
         for (int p = 0; p < padCount; ++p)
             processor.pads[(size_t)p].mute = p != heard;
 
@@ -86,8 +87,8 @@ struct Scene
                 processor.pads[(size_t)p].level = 0.7f + 0.3f * std::cos (0.2f * (float)(b * p));
             }
             if (b == blocks / 2)
-                processor.noteOff (38);
-            processor.renderSpan (block, 0, blockFrames);
+                EngineTestAccess::noteOff (processor, 38);
+            EngineTestAccess::renderSpan (processor, block, 0, blockFrames);
             for (int i = 0; i < blockFrames; ++i)
             {
                 sides.push_back (block.getSample (0, i));
@@ -120,8 +121,8 @@ TEST_P (VoicesTogether, EachSoundsAndMovesAsItDoesAlone)
             ASSERT_EQ (withOthers[i], onItsOwn[i])
                 << "pad " << p << ", frame " << i / 2 << ", side " << i % 2;
 
-        const auto& mixed = together.processor.voices[(size_t)p];
-        const auto& single = alone.processor.voices[0];
+        const auto& mixed = EngineTestAccess::voices (together.processor)[(size_t)p];
+        const auto& single = EngineTestAccess::voices (alone.processor)[0];
         EXPECT_EQ (mixed.active, single.active) << "pad " << p;
         EXPECT_EQ (mixed.position, single.position) << "pad " << p;
         EXPECT_EQ (mixed.increment, single.increment) << "pad " << p;

@@ -3,6 +3,7 @@
 #include "persistence/ProjectFile.h"
 #include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/EngineAccess.h"
 #include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ protected:
         processor.recording = true;
         processor.playing = true;
         processor.currentStep = step;
-        processor.trigger (pad, 36 + pad, 1.0f, false);
+        EngineTestAccess::trigger (processor, pad, 36 + pad, 1.0f, false);
     }
 
     uint16_t word (int track) const
@@ -83,7 +84,7 @@ TEST_F (History, AReplacedSampleLivesExactlyAsLongAsAStepHoldsIt)
     std::weak_ptr<const Processor::Sample> replaced = processor.padSample (2);
     history.edit ("import samples", [this] { processor.install (2, shortSample ("new")); });
 
-    processor.retainedSamples.release();
+    EngineTestAccess::retainedSamples (processor).release();
     EXPECT_FALSE (replaced.expired());
     history.undo();
     EXPECT_EQ (processor.padSample (2), replaced.lock());
@@ -376,7 +377,7 @@ TEST_F (History, KeepsTheSamplesOnlyItHoldsWithinItsBudgetByGivingUpTheOldestSte
     EXPECT_FALSE (history.takeMemoryNotice()) << "told once";
 
     // Every import but the last replaced one sample that now only the history can hold.
-    processor.retainedSamples.release();
+    EngineTestAccess::retainedSamples (processor).release();
     size_t held = 0;
     for (size_t i = 0; i + 1 < imported.size(); ++i)
         held += imported[i].expired() ? 0 : sampleBytes;

@@ -5,6 +5,7 @@
 #include "engine/PadSettings.h"
 #include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ inline std::map<std::string, std::string> snapshot (Processor& p)
     s["requestedStep"] = std::to_string (p.requestedStep.load());
     s["stopRequested"] = std::to_string (p.stopRequested.load());
     s["resetPads"] = std::to_string (p.resetPads.load());
-    s["retainedSamples"] = std::to_string (p.retainedSamples.size());
+    s["retainedSamples"] = std::to_string (EngineTestAccess::retainedSamples (p).size());
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "persistence/SampleFiles.h"
 #include "plugin/Processor.h"
 #include "support/AudioFixtures.h"
+#include "support/EngineAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
         EXPECT_EQ (processor.pads[4].rate.load(), 1);
         EXPECT_EQ (processor.pattern[4].load(), 0x1234);
         EXPECT_EQ (processor.resetPads.load(), 0u);
-        EXPECT_EQ (processor.retainedSamples.size(), 8u);
+        EXPECT_EQ (EngineTestAccess::retainedSamples (processor).size(), 8u);
     }
 
     bool load (const juce::File& file)
@@ -72,7 +73,7 @@ TEST_P (EveryFormat, DecodesOntoThePadWithResetSettings)
     EXPECT_FALSE (processor.pads[4].mute.load());
     EXPECT_EQ (processor.pattern[4].load(), 0x1234);
     EXPECT_EQ (processor.resetPads.load(), 1u << 4);
-    EXPECT_TRUE (processor.retainedSamples.holds (s));
+    EXPECT_TRUE (EngineTestAccess::retainedSamples (processor).holds (s));
 
     // The decoded audio is the ramp that was written (lossy Ogg only roughly).
     const float tolerance = format == "Ogg" ? 0.1f : 1.0f / 16384.0f;
@@ -114,14 +115,14 @@ TEST_F (LoadSample, AcceptsExactly120SecondsAndRefusesOneFrameMore)
     processor.pads[4].mute = true;
     processor.pads[4].rate = 1;
     before = processor.padSample (4);
-    const auto retained = processor.retainedSamples.size();
+    const auto retained = EngineTestAccess::retainedSamples (processor).size();
 
     const auto over = temp.file ("over.wav");
     ASSERT_TRUE (fixtures::writeAudio (over, "WAV", 1, 120 * 8000 + 1, 8000.0));
     EXPECT_FALSE (load (over));
     EXPECT_EQ (error, tooLarge);
     EXPECT_EQ (processor.padSample (4), before);
-    EXPECT_EQ (processor.retainedSamples.size(), retained);
+    EXPECT_EQ (EngineTestAccess::retainedSamples (processor).size(), retained);
 }
 
 TEST_F (LoadSample, AcceptsAFileOfExactly30MiBAndRefusesOneByteMore)

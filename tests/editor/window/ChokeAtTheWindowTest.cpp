@@ -3,6 +3,7 @@
 // the audio blocks itself, between the key presses.
 #include "RealWindow.h"
 #include "support/AudioFixtures.h"
+#include "support/EngineAccess.h"
 
 namespace
 {
@@ -57,7 +58,7 @@ protected:
     int soundingVoices (int pad) const
     {
         int count = 0;
-        for (const auto& voice : processor->voices)
+        for (const auto& voice : EngineTestAccess::voices (*processor))
             count += voice.active && voice.pad == pad;
         return count;
     }

@@ -1,5 +1,6 @@
 // Undo and redo at the real window: the player's own clicks, drags and Ctrl+Z through the X server.
 #include "RealWindow.h"
+#include "support/EngineAccess.h"
 #include "support/ProcessorAccess.h"
 
 #include <array>
@@ -162,7 +163,7 @@ TEST_F (UndoAtTheWindow, ADialHeldStillWhileAHitIsRecordedMakesNoStepAndUndoKeep
 
     moveTo (panelOf (*editor).pitchDial.getScreenBounds().getCentre());
     button (true, restMs);
-    processor->trigger (2, 38, 1.0f, false); // played live, as the audio thread records it
+    EngineTestAccess::trigger (*processor, 2, 38, 1.0f, false); // played live, as the audio thread records it
     button (false, settleMs);
     ASSERT_EQ (processor->pattern[2].load(), 1u << 6);
     EXPECT_EQ (ProcessorTestAccess::history (*processor).size(), 0u);

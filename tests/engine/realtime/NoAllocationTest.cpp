@@ -2,6 +2,7 @@
 // program, and every lock function of the threads library, is replaced by one that counts calls
 // made while processBlock runs on the calling thread.
 #include "plugin/Processor.h"
+#include "support/EngineAccess.h"
 #include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
@@ -363,7 +364,7 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
         ASSERT_EQ (frees.load(), 0) << "block " << block;
     }
     EXPECT_EQ (locks.load(), 0) << "locks taken by the audio thread in 400 blocks";
-    EXPECT_GT (processor.triggerCounter, 3000u);
+    EXPECT_GT (EngineTestAccess::triggerCounter (processor), 3000u);
     EXPECT_EQ (ProcessorTestAccess::history (processor).size(), EditHistory::maxSteps);
     processor.setPlayHead (nullptr);
 }
