@@ -42,7 +42,8 @@ juce::MemoryBlock wavHeader (int channels, int rate, int bits, juce::uint32 data
     out.writeShort (1);
     out.writeShort ((short)channels);
     out.writeInt (rate);
-    out.writeInt (rate * channels * bits / 8);
+    // A huge rate's byte rate wraps round in 32 bits, as a crafted header may have it.
+    out.writeInt ((int)((juce::uint32)rate * (juce::uint32)channels * (juce::uint32)bits / 8));
     out.writeShort ((short)(channels * bits / 8));
     out.writeShort ((short)bits);
     out.write ("data", 4);
