@@ -32,11 +32,6 @@ struct MidiMapping
 
 constexpr int allSoundOff = 120;
 constexpr int allNotesOff = 123;
-
-int integerParameter (const juce::AudioProcessorValueTreeState& parameters, const char* id)
-{
-    return (int)parameters.getRawParameterValue (id)->load();
-}
 } // namespace
 
 void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -74,8 +69,7 @@ void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     askHostForBlock();
     auto transport = beginTransport (0);
     int spanEnd = nextTransportChange (0, frames);
-    const MidiMapping mapping{ integerParameter (parameters, "midiChannel"),
-                               integerParameter (parameters, "noteBase") };
+    const MidiMapping mapping{ (int)values.midiChannel->load(), (int)values.noteBase->load() };
     // Reads the raw bytes so that no message object (which may allocate for long messages) is built
     // on the audio thread.
     const auto handleMidi = [this, &mapping] (const juce::uint8* data, int size)

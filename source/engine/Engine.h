@@ -312,9 +312,24 @@ private:
     double currentTempo = 120.0;
     bool soloActive = false;
 
-    // renderSpan() reads `master` once for each run of frames it mixes down: the parameter's value
-    // object, looked up once.
-    const std::atomic<float>* masterLevel = parameters.getRawParameterValue ("master");
+    // The host parameters' value objects, looked up once: the audio thread reads them by pointer.
+    // renderSpan() reads `master` once for each run of frames it mixes down.
+    struct ParameterValues
+    {
+        const std::atomic<float>* tempo;
+        const std::atomic<float>* swing;
+        const std::atomic<float>* master;
+        const std::atomic<float>* sync;
+        const std::atomic<float>* length;
+        const std::atomic<float>* midiChannel;
+        const std::atomic<float>* noteBase;
+    };
+    const ParameterValues values{
+        parameters.getRawParameterValue ("tempo"),   parameters.getRawParameterValue ("swing"),
+        parameters.getRawParameterValue ("master"),  parameters.getRawParameterValue ("sync"),
+        parameters.getRawParameterValue ("length"),  parameters.getRawParameterValue ("midiChannel"),
+        parameters.getRawParameterValue ("noteBase")
+    };
     // renderSpan()'s per-frame constants, derived from sampleRate when it changes.
     double constantsRate = 0.0;
     double smoothing = 0.0;  // one-pole factor with a 10 ms time constant

@@ -53,7 +53,7 @@ void TessaroEngine::askHostForBlock()
     auto host = askHost (getPlayHead());
     // A position without a tempo runs at the tempo parameter's.
     if (host.ppq.has_value() && !host.bpm.has_value())
-        host.bpm = (double)parameters.getRawParameterValue ("tempo")->load();
+        host.bpm = (double)values.tempo->load();
     hostTimeline.clearMessages();
     hostTimeline.add ({ 0, host });
 }
@@ -98,8 +98,8 @@ void TessaroEngine::releaseLoopsForHostStop()
 
 TessaroEngine::BlockTransport TessaroEngine::beginTransport (int frame)
 {
-    const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
-    const double tempo = parameters.getRawParameterValue ("tempo")->load();
+    const bool sync = values.sync->load() > 0.5f;
+    const double tempo = values.tempo->load();
     const auto place = hostTimeline.at (frame, sampleRate);
     const auto& host = place.transport;
 
@@ -108,7 +108,7 @@ TessaroEngine::BlockTransport TessaroEngine::beginTransport (int frame)
     transport.bpm = sync && host.bpm.has_value() ? *host.bpm : tempo;
     transport.ppq = host.ppq.value_or (0.0);
     transport.anchorFrames = place.sinceAnchor;
-    transport.length = juce::jlimit (1, numSteps, (int)parameters.getRawParameterValue ("length")->load());
+    transport.length = juce::jlimit (1, numSteps, (int)values.length->load());
     transport.locked = sync && host.ppq.has_value();
     currentTempo = transport.bpm;
 
@@ -154,7 +154,7 @@ TessaroEngine::BlockTransport TessaroEngine::beginTransport (int frame)
         lastFiredStep = -1;
     }
 
-    transport.swing = (double)parameters.getRawParameterValue ("swing")->load() / 100.0;
+    transport.swing = (double)values.swing->load() / 100.0;
     return transport;
 }
 

@@ -211,7 +211,7 @@ void TessaroEngine::renderSpan (juce::AudioBuffer<float>& buffer, int start, int
 
         // A change of the master level from the message thread has no defined frame either: one
         // reading serves the chunk. The peak is the largest of the chunk's, published once.
-        const float master = masterLevel->load();
+        const float master = values.master->load();
         float peak = 0.0f;
         for (int i = 0; i < frames; ++i)
         {

@@ -72,6 +72,6 @@ struct EngineTestAccess
     }
     static auto& masterLevel (Engine& e)
     {
-        return e.masterLevel;
+        return e.values.master;
     }
 };
