@@ -7,6 +7,7 @@
 #include "EditorNotes.h"
 #include "HostTimeline.h"
 #include "RetainedSamples.h"
+#include "WaveformSummary.h"
 
 #include <array>
 #include <atomic>
@@ -41,12 +42,14 @@ public:
     // Samples and pads
 
     // Immutable once made by makeSample(); shared by pads, voices, the state writer and the
-    // clipboard. buffers[m] is the audio of rate mode m, played at rates[m] Hz.
+    // clipboard. buffers[m] is the audio of rate mode m, played at rates[m] Hz; summaries[m] its
+    // peaks, which the window draws.
     struct Sample
     {
         juce::String name;
         std::array<juce::AudioBuffer<float>, 4> buffers;
         std::array<double, 4> rates{};
+        std::array<WaveformSummary, 4> summaries;
     };
 
     // A pad's sample and sound settings. Every setting is its own atomic: the message thread
