@@ -6,6 +6,7 @@
 #include "EditHistory.h"
 #include "EditorNotes.h"
 #include "HostTimeline.h"
+#include "Playheads.h"
 #include "RetainedSamples.h"
 #include "WaveformSummary.h"
 
@@ -290,6 +291,8 @@ public:
     std::atomic<float> peakLevel{ 0.0f };     // largest |output| since the editor exchanged it
 
     std::array<Voice, numVoices> voices;
+    // Where each voice was at the end of the last block, for the window (audio thread writes).
+    Playheads<numVoices> playheads;
     EditorNotes::Block editorBlock; // the editor's notes of the block being processed
     // The owners of the pads' samples: the pads' own references, one more to every sample published
     // on a pad until nothing else holds it and no voice reads it, and the samples the voices read.
