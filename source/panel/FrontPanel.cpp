@@ -68,12 +68,15 @@ FrontPanel::FrontPanel (TessaroProcessor& processorToShow, EditHistory::Gestures
     focusParameter (window.pitch, "PITCH / st");
 
     setupEditSteps();
+    setupWaveform();
 }
 
 FrontPanel::~FrontPanel()
 {
     for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
         slider->setLookAndFeel (nullptr);
+    for (int i = 0; i < waveformmarkers::count; ++i)
+        parameterSliders[(size_t)i].setLookAndFeel (nullptr);
 }
 
 void FrontPanel::setupDials()
