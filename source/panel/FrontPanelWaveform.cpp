@@ -64,7 +64,13 @@ void FrontPanel::showWaveform()
     shown.sample = processor.padSample (selected);
     shown.rateMode = juce::jlimit (0, 3, pad.rate.load());
     for (int i = 0; i < waveformmarkers::count; ++i)
-        shown.marks[(size_t)i] = (float)waveformmarkers::settings[(size_t)i]->load (pad);
+    {
+        // Drawn within the setting's range, whatever a pad holds.
+        const auto& setting = *waveformmarkers::settings[(size_t)i];
+        const double mark = setting.load (pad);
+        shown.marks[(size_t)i] =
+            (float)(std::isfinite (mark) ? juce::jlimit (setting.low, setting.high, mark) : setting.reset);
+    }
     shown.loop = pad.loop;
     shown.reverse = pad.reverse;
     shown.pingPong = pad.pingPong;

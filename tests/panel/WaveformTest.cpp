@@ -276,6 +276,17 @@ TEST_F (Waveform, WheelZoomsAroundTheMouseAndTheAxisScrolls)
     EXPECT_EQ (processor->pads[0].start.load(), (float)view().fractionAt (width * 0.3f));
 }
 
+TEST_F (Waveform, MarksOutsideTheirRangesAreDrawnWithinThem)
+{
+    auto& pad = processor->pads[0];
+    pad.start = -3.0f;
+    pad.end = std::numeric_limits<float>::quiet_NaN();
+    pad.loopStart = std::numeric_limits<float>::infinity();
+    pad.loopEnd = 7.0f;
+    tick();
+    EXPECT_EQ (view().shownNow().marks, (std::array<float, 4>{ 0.0f, 1.0f, 0.0f, 1.0f }));
+}
+
 TEST_F (Waveform, AHostRestoreShowsTheNewSampleAndMarkers)
 {
     TessaroProcessor other;
