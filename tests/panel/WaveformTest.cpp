@@ -287,29 +287,6 @@ TEST_F (Waveform, MarksOutsideTheirRangesAreDrawnWithinThem)
     EXPECT_EQ (view().shownNow().marks, (std::array<float, 4>{ 0.0f, 1.0f, 0.0f, 1.0f }));
 }
 
-TEST_F (Waveform, AHostRestoreShowsTheNewSampleAndMarkers)
-{
-    TessaroProcessor other;
-    juce::AudioBuffer<float> audio (2, 3000);
-    audio.clear();
-    other.install (0, TessaroProcessor::makeSample ("Restored", std::move (audio), 22050.0));
-    other.pads[0].rate = 0;
-    other.pads[0].start = 0.25f;
-    other.pads[0].end = 0.75f;
-    other.pads[0].loop = false;
-    juce::MemoryBlock state;
-    other.getStateInformation (state);
-
-    processor->setStateInformation (state.getData(), (int)state.getSize());
-    tick();
-    ASSERT_NE (view().shownNow().sample, nullptr);
-    EXPECT_EQ (view().shownNow().sample->name, "Restored");
-    EXPECT_EQ (view().frames(), 3000);
-    EXPECT_EQ (view().shownNow().marks[Marker::start], 0.25f);
-    EXPECT_EQ (view().shownNow().marks[Marker::end], 0.75f);
-    EXPECT_FALSE (view().shownNow().loop);
-}
-
 TEST_F (Waveform, DropOntoItLoadsTheFileOntoTheSelectedPad)
 {
     fixtures::TempFolder folder;
@@ -349,6 +326,20 @@ protected:
         processor->processBlock (buffer, midi);
     }
 
+    // Paints `areas` onto `screen`, as the peer would; returns how many of the view's pixels then
+    // differ from a paint of the whole window.
+    int viewPixelsOffAfterPainting (const juce::RectangleList<int>& areas)
+    {
+        RepaintRecorder::paintRegion (*editor, screen, areas);
+        const auto whole = RepaintRecorder::paintWhole (*editor);
+        const auto viewArea = view().getBoundsInParent();
+        int off = 0;
+        for (int y = viewArea.getY(); y < viewArea.getBottom(); ++y)
+            for (int x = viewArea.getX(); x < viewArea.getRight(); ++x)
+                off += screen.getPixelAt (x, y) != whole.getPixelAt (x, y);
+        return off;
+    }
+
     RepaintRecorder* dirty = nullptr;
     juce::Image screen;
 };
@@ -372,13 +363,7 @@ TEST_F (WaveformRepaint, PlayheadsRepaintOnlyTheirStripsAndNothingWhenSilent)
     const auto viewArea = view().getBoundsInParent();
     for (const auto& area : areas)
         EXPECT_TRUE (!area.intersects (viewArea) || area.getWidth() <= 3) << area.toString();
-    RepaintRecorder::paintRegion (*editor, screen, areas);
-    const auto whole = RepaintRecorder::paintWhole (*editor);
-    int off = 0;
-    for (int y = viewArea.getY(); y < viewArea.getBottom(); ++y)
-        for (int x = viewArea.getX(); x < viewArea.getRight(); ++x)
-            off += screen.getPixelAt (x, y) != whole.getPixelAt (x, y);
-    EXPECT_EQ (off, 0);
+    EXPECT_EQ (viewPixelsOffAfterPainting (areas), 0);
 
     // Silence: the voice has ended, the playhead goes, and then nothing repaints.
     for (int b = 0; b < 10; ++b)
@@ -394,6 +379,32 @@ TEST_F (WaveformRepaint, PlayheadsRepaintOnlyTheirStripsAndNothingWhenSilent)
         for (const auto& area : dirty->take())
             EXPECT_FALSE (area.intersects (viewArea)) << "tick " << t << ": " << area.toString();
     }
+}
+
+TEST_F (WaveformRepaint, AHostRestoreRedrawsTheNewSampleAndMarkers)
+{
+    TessaroProcessor other;
+    juce::AudioBuffer<float> audio (2, 3000);
+    audio.clear();
+    other.install (0, TessaroProcessor::makeSample ("Restored", std::move (audio), 22050.0));
+    other.pads[0].rate = 0;
+    other.pads[0].start = 0.25f;
+    other.pads[0].end = 0.75f;
+    other.pads[0].loop = false;
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+
+    processor->setStateInformation (state.getData(), (int)state.getSize());
+    tick();
+    ASSERT_NE (view().shownNow().sample, nullptr);
+    EXPECT_EQ (view().shownNow().sample->name, "Restored");
+    EXPECT_EQ (view().frames(), 3000);
+    EXPECT_EQ (view().shownNow().marks[Marker::start], 0.25f);
+    EXPECT_EQ (view().shownNow().marks[Marker::end], 0.75f);
+    EXPECT_FALSE (view().shownNow().loop);
+    const auto areas = dirty->take();
+    EXPECT_TRUE (areas.containsRectangle (view().getBoundsInParent()));
+    EXPECT_EQ (viewPixelsOffAfterPainting (areas), 0);
 }
 
 // Sharp at the scales of high-density displays: every physical pixel column is drawn on its own.
