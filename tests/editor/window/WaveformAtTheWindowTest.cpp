@@ -1,6 +1,8 @@
 // The SOUND page's waveform under a player's mouse: the end marker dragged to the middle of the
-// sample is what the instrument saves and plays.
+// sample is what the instrument saves and plays, and a file dropped on it loads onto the selected
+// pad.
 #include "RealWindow.h"
+#include "support/AudioFixtures.h"
 
 namespace
 {
@@ -58,5 +60,30 @@ TEST_F (WaveformAtTheWindow, EndDraggedToTheMiddleIsSavedAndPlayedFromTheKeyboar
     const auto last = std::find_if (rendered.rbegin(), rendered.rend(), [] (float v) { return v != 0.0f; });
     const auto sounding = (int)(rendered.rend() - last) - (int)(first - rendered.begin());
     EXPECT_NEAR (sounding, (int)(end * (float)frames), 2);
+}
+
+// The window's peer finds where a file is dropped as it does for a drop from the desktop.
+TEST_F (WaveformAtTheWindow, AFileDroppedOnItLoadsOntoTheSelectedPad)
+{
+    fixtures::TempFolder folder;
+    const auto file = folder.file ("Dropped.wav");
+    ASSERT_TRUE (fixtures::writeAudio (file, "WAV", 2, 700, 22050.0));
+    click (panelOf (*editor).soundPageButton);
+    click (partsOf (*editor).padButtons[4]);
+    auto& view = panelOf (*editor).waveform;
+    ASSERT_TRUE (view.isShowing());
+
+    juce::ComponentPeer::DragInfo drop;
+    drop.files = { file.getFullPathName() };
+    drop.position = editor->getLocalPoint (&view, view.getLocalBounds().getCentre());
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_TRUE (peer->handleDragMove (drop));
+    EXPECT_TRUE (peer->handleDragDrop (drop));
+    settle (realwindow::settleMs);
+
+    ASSERT_NE (processor->padSample (4), nullptr);
+    EXPECT_EQ (processor->padSample (4)->name, "Dropped");
+    EXPECT_EQ (view.shownNow().sample, processor->padSample (4));
 }
 } // namespace
