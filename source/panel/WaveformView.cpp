@@ -231,6 +231,8 @@ void WaveformView::paint (juce::Graphics& g)
     }
     drawWaves (g, lane().getIntersection (g.getClipBounds()));
     drawRegion (g);
+    // The markers and playheads over the texts: they are what the mouse takes and follows.
+    drawTexts (g);
     drawMarkers (g);
 
     g.setColour (juce::Colour (playheadColour));
@@ -242,7 +244,6 @@ void WaveformView::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> (x, (float)lane().getY(), 1.0f, (float)lane().getHeight()));
         }
 
-    drawTexts (g);
     drawAxis (g);
 }
 
