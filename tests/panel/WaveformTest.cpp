@@ -108,6 +108,39 @@ TEST_F (Waveform, ShowsTheSelectedPadsSampleInTheVersionItPlays)
     EXPECT_FALSE (view().isVisible());
 }
 
+// The waveform takes the place of the four region sliders, which stay beside it as value bars with
+// their captions, and overlaps no other control of the SOUND page.
+TEST_F (Waveform, TakesTheRegionSlidersPlaceAndLeavesTheOthersWhereTheyWere)
+{
+    for (auto [width, height] : { std::pair{ 1000, 800 }, std::pair{ 960, 760 }, std::pair{ 1550, 1200 } })
+    {
+        resize (width, height);
+        const int y0 = (int)parts().panelHeight;
+        const int column = (width - 20) / 7;
+        EXPECT_EQ (view().getBounds(), juce::Rectangle<int> (10 + column, y0 + 139, 3 * column - 10, 53));
+        for (int i = 0; i < waveformmarkers::count; ++i)
+        {
+            const auto& bar = panelControls().parameterSliders[(size_t)i];
+            const auto& caption = panelControls().parameterCaptions[(size_t)i];
+            EXPECT_TRUE (bar.isVisible() && caption.isVisible());
+            EXPECT_EQ (caption.getBounds(), juce::Rectangle<int> (10, y0 + 139 + 13 * i, 66, 13));
+            EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (76, y0 + 139 + 13 * i, column - 76, 12));
+            EXPECT_EQ (bar.getSliderStyle(), juce::Slider::LinearBar);
+        }
+        int overlaps = 0;
+        for (auto* other : frontPanel().getChildren())
+            if (other != &view() && other->isVisible() && other->getBounds().intersects (view().getBounds()))
+                ++overlaps;
+        for (auto* other : editor->getChildren())
+            if (other != &frontPanel() && other->isVisible() &&
+                other->getBounds().intersects (view().getBounds()))
+                ++overlaps;
+        EXPECT_EQ (overlaps, 0) << width << "x" << height;
+        EXPECT_LE (view().getBottom(), panelControls().parameterCaptions[parameters::sustain].getY());
+        EXPECT_GE (view().getY(), parts().statusLine.getBottom());
+    }
+}
+
 // The marker, the fraction of the view's width the mouse lets go at, and the fraction the setting
 // then holds: the one under the mouse, or its partner's less (a start) or more (an end) one frame,
 // or the end of the setting's range.
