@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# standalone-cpu.sh BUILD_DIR [WIDTH HEIGHT] [SECONDS]
-# The standalone instrument's own CPU share, idle and playing the demo pattern, measured from
+# standalone-cpu.sh BUILD_DIR [WIDTH HEIGHT] [SECONDS] [PAGE]
+# The standalone instrument's own CPU share, idle and playing the demo pattern, on the SEQUENCE page
+# or (PAGE "sound") the SOUND page, measured from
 # /proc/PID/stat (user + system ticks) over SECONDS (default 10) on a private Xvfb. The standalone
 # gets a real-time audio device without a sound card: ALSA's file plug-in writes its output into a
 # FIFO that a reader drains at the real rate (44.1 kHz, 16-bit stereo), so the audio callback, the
@@ -10,11 +11,12 @@ build_dir=$(realpath "${1:-build}")
 width=${2:-1000}
 height=${3:-800}
 seconds=${4:-10}
+page=${5:-sequence}
 here=$(cd "$(dirname "$0")" && pwd)
 standalone="$build_dir/Tessaro_artefacts/Release/Standalone/Tessaro"
 
 if [ -z "${STANDALONE_CPU_ON_DISPLAY:-}" ]; then
-  STANDALONE_CPU_ON_DISPLAY=1 exec "$here/../tests/host/with-display.sh" "$0" "$build_dir" "$width" "$height" "$seconds"
+  STANDALONE_CPU_ON_DISPLAY=1 exec "$here/../tests/host/with-display.sh" "$0" "$build_dir" "$width" "$height" "$seconds" "$page"
 fi
 
 work=$(mktemp -d)
@@ -79,7 +81,15 @@ share() {
   awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * t / hz / s }'
 }
 
-echo "editor ${width} x ${height} in a window of ${outer_width} x ${outer_height}, $seconds s each"
+if [ "$page" = sound ]; then
+  # The SOUND page key, in the transport row 85 pixels under the picture (source/panel/TransportRow.h);
+  # the window's decoration lies above the editor and evenly beside it.
+  picture=$(awk -v w="$width" -v h="$height" 'BEGIN { p = int(w * 0.5114025); if (h - 350 < p) p = h - 350; print p }')
+  xdotool mousemove --window "$window" $(((outer_width - width) / 2 + 488)) $((outer_height - height + picture + 97)) click 1
+  sleep 2
+fi
+
+echo "editor ${width} x ${height} in a window of ${outer_width} x ${outer_height}, $page page, $seconds s each"
 echo "idle: $(share) % of a core"
 # The space bar starts the internal pattern once the window has the keyboard focus; without a
 # window manager a click gives it that focus. The click lands on the banner, which does nothing.

@@ -151,6 +151,8 @@ void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     endTransportBlock (transport, frames);
     renderSpan (buffer, rendered, frames - rendered);
 
+    for (size_t v = 0; v < voices.size(); ++v)
+        playheads.publish ((int)v, voices[v].active, voices[v].pad, voices[v].rateMode, voices[v].position);
     midi.clear();
 }
 

@@ -6,7 +6,9 @@
 #include "EditorNotes.h"
 #include "HostTimeline.h"
 #include "MessageThreadSweep.h"
+#include "Playheads.h"
 #include "RetainedSamples.h"
+#include "WaveformSummary.h"
 
 #include <array>
 #include <atomic>
@@ -43,12 +45,14 @@ public:
     // Samples and pads
 
     // Immutable once made by makeSample(); shared by pads, voices, the state writer and the
-    // clipboard. buffers[m] is the audio of rate mode m, played at rates[m] Hz.
+    // clipboard. buffers[m] is the audio of rate mode m, played at rates[m] Hz; summaries[m] its
+    // peaks, which the window draws.
     struct Sample
     {
         juce::String name;
         std::array<juce::AudioBuffer<float>, 4> buffers;
         std::array<double, 4> rates{};
+        std::array<WaveformSummary, 4> summaries;
     };
 
     // A pad's sample and sound settings. Every setting is its own atomic: the message thread
@@ -239,6 +243,8 @@ public:
     std::atomic<float> peakLevel{ 0.0f };     // largest |output| since the editor exchanged it
     std::atomic<bool> stopRequested{ false };
     std::atomic<uint32_t> resetPads{ 0 }; // bit p: silence pad p's voices at the next block
+    // Where each voice was at the end of the last block, for the window (audio thread writes).
+    Playheads<numVoices> playheads;
 
     //==============================================================================================
     // The host's transport (audio thread only)

@@ -146,6 +146,8 @@ TessaroEngine::makeSample (juce::String name, juce::AudioBuffer<float> audio, do
 
     for (size_t m = 1; m < 4; ++m)
         resample (source, sourceRate, sample->rates[m], sample->buffers[m]);
+    for (size_t m = 0; m < 4; ++m)
+        sample->summaries[m] = WaveformSummary (sample->buffers[m]);
 
     return sample;
 }

@@ -70,12 +70,15 @@ FrontPanel::FrontPanel (TessaroEngine& processorToShow, EditHistory& historyToUs
     focusParameter (window.pitch, "PITCH / st");
 
     setupEditSteps();
+    setupWaveform();
 }
 
 FrontPanel::~FrontPanel()
 {
     for (auto* slider : { &dataEntryFader, &masterDial, &panDial, &pitchDial, &levelDial })
         slider->setLookAndFeel (nullptr);
+    for (int i = 0; i < waveformmarkers::count; ++i)
+        parameterSliders[(size_t)i].setLookAndFeel (nullptr);
 }
 
 void FrontPanel::setupDials()

@@ -93,6 +93,10 @@ private:
     void setupTransportKeys();
     void setupHotSpotsAndKeypad();
     void setupEditSteps();
+    // The waveform: its markers set the region sliders' settings, each drag one step.
+    void setupWaveform();
+    // Shows the selected pad's sample, region and playheads on the waveform.
+    void showWaveform();
     void installValueTexts();
     void storeParameter (int index);
     void setUnlessHeld (juce::Slider& slider, double value);

@@ -2,6 +2,8 @@
 
 #include "../engine/Engine.h"
 #include "DialAndFaderLooks.h"
+#include "RegionValueLook.h"
+#include "WaveformView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +18,7 @@ struct PanelControls
 {
     DialLook dialLook;
     FaderLook faderLook;
+    RegionValueLook regionValueLook;
 
     juce::TextButton resetSoundButton{ "Reset sound" };
     juce::Label padInfoLabel;
@@ -35,6 +38,7 @@ struct PanelControls
     std::array<juce::TextButton, 24> hotSpots;
     std::array<juce::TextButton, 15> keypad;
     juce::Label parameterDisplay;
+    WaveformView waveform;
 
     bool soundPage = false;
     juce::Slider* focusedSlider = nullptr;

@@ -221,4 +221,21 @@ inline constexpr std::array<Region, numKeypadKeys> keypadKeys{ {
     { { 0.914, 0.610, keypadKeyWidth, keypadKeyHeight }, "NEXT" },
 } };
 
+//==================================================================================================
+// The SOUND page's sample view, beneath the picture in whole pixels: it takes the place of the first
+// four sliders of the slider grid's first row (the sample's region and loop), from just under the
+// status line to the second row's captions. Those four sliders stay, stacked as value bars with
+// their captions in the grid's first column; the waveform spans the next three.
+struct SampleView
+{
+    int top;            // from the picture's bottom edge
+    int height;         // of the whole view, the waveform's time axis included
+    int valueRowPitch;  // of the stacked value bars
+    int captionWidth;   // of each value bar's caption, at the column's left
+    int waveformColumn; // the grid column the waveform starts in
+    int waveformColumns;
+};
+
+inline constexpr SampleView sampleView{ 139, 53, 13, 66, 1, 3 };
+
 } // namespace panelGeometry

@@ -3,6 +3,7 @@
 
 #include "FrontPanel.h"
 
+#include "PanelGeometry.h"
 #include "ParameterTable.h"
 #include "PicturePlaces.h"
 #include "ShownChoice.h"
@@ -65,7 +66,7 @@ void FrontPanel::layOut (float pictureHeight)
     sequencePageButton.setToggleState (!soundPage, juce::dontSendNotification);
 
     const int column = (width - 20) / 7;
-    for (int i = 0; i < parameters::count; ++i)
+    for (int i = waveformmarkers::count; i < parameters::count; ++i)
     {
         const int x = 10 + (i % 7) * column;
         const int row = i / 7;
@@ -73,6 +74,21 @@ void FrontPanel::layOut (float pictureHeight)
                                                 column - 8, 15);
         parameterSliders[(size_t)i].setBounds (x, y0 + soundGridSliderTop + soundGridRowPitch * row,
                                                column - 10, 35);
+    }
+    // The region sliders stacked in the first column, the waveform beside them.
+    const auto& view = panelGeometry::sampleView;
+    const int viewTop = y0 + view.top;
+    for (int i = 0; i < waveformmarkers::count; ++i)
+    {
+        const int y = viewTop + i * view.valueRowPitch;
+        parameterCaptions[(size_t)i].setBounds (10, y, view.captionWidth, view.valueRowPitch);
+        parameterSliders[(size_t)i].setBounds (10 + view.captionWidth, y, column - 10 - view.captionWidth,
+                                               view.valueRowPitch - 1);
+    }
+    waveform.setBounds (10 + view.waveformColumn * column, viewTop, view.waveformColumns * column - 10,
+                        view.height);
+    for (int i = 0; i < parameters::count; ++i)
+    {
         parameterCaptions[(size_t)i].setVisible (soundPage);
         parameterSliders[(size_t)i].setVisible (soundPage);
     }
@@ -91,7 +107,7 @@ void FrontPanel::layOut (float pictureHeight)
 
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &resetSoundButton, &pingPongToggle, &gateToggle, &filterToggle, &chokeGroupCaption,
-             &chokeGroupBox, &midiChannelBox, &noteBaseSlider, &parameterDisplay })
+             &chokeGroupBox, &midiChannelBox, &noteBaseSlider, &parameterDisplay, &waveform })
         c->setVisible (soundPage);
 }
 
@@ -145,4 +161,5 @@ void FrontPanel::sync()
         dataEntryFader.setValue (focusedSlider->valueToProportionOfLength (focusedSlider->getValue()) * 99.0,
                                  juce::dontSendNotification);
     pauseButton.setButtonText (processor.paused ? "RESUME" : "PAUSE");
+    showWaveform();
 }

@@ -204,10 +204,7 @@ protected:
 
     juce::Image wholeWindow()
     {
-        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true,
-                           juce::SoftwareImageType());
-        RepaintRecorder::paintRegion (*editor, image, juce::RectangleList<int> (editor->getLocalBounds()));
-        return image;
+        return RepaintRecorder::paintWhole (*editor);
     }
 
     // Paints what the last changes asked for onto `screen`; returns how many pixels differ from a

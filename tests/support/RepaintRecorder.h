@@ -38,6 +38,15 @@ public:
         window.paintEntireComponent (g, true);
     }
 
+    // The whole window painted afresh, as a peer paints it when it first shows.
+    static juce::Image paintWhole (juce::Component& window)
+    {
+        juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true,
+                           juce::SoftwareImageType());
+        paintRegion (window, image, juce::RectangleList<int> (window.getLocalBounds()));
+        return image;
+    }
+
     // A top-level window paints itself directly; this is only reached for a child, which the
     // recorder is never attached to.
     void paint (juce::Graphics&) override {}
