@@ -35,13 +35,13 @@
 //
 //   case                                     every path   full frame alone   without lanes
 //   plainOneShots                                  55.2     118.2  (x2.1)     55.2
-//   loopsWithFilterBendPanAndLevelChanging         98.0     228.5  (x2.3)    156.5  (x1.6)
-//   voicesRenderingAlone                           90.6     148.9  (x1.6)     90.5
+//   loopsWithFilterBendPanAndLevelChanging         94.2     223.9  (x2.4)    154.3  (x1.6)
+//   voicesRenderingAlone                           89.7     148.9  (x1.7)     89.7
 //   sequencedLoopsWithEnvelopes                    87.7     151.9  (x1.7)     87.7
 //
 // and for the sequencer's cases, instructions per output frame: demoPattern 193 against 333 with
 // the full frame alone (x1.7), allTracksEveryStep 434 against 905 (x2.1). The sustained frames take
-// 39 to 57% off every case (most frames are settled, or bend at the sustain level); the lanes take
+// 40 to 58% off every case (most frames are settled, or bend at the sustain level); the lanes take
 // over a third more off four bending loops, and cost nothing measurable where no four form.
 //
 // The rule every path keeps: each frame gives the bits the plain full frame gives,

@@ -195,6 +195,8 @@ prepareFramesAhead (Running* s, const Fixed* voice, const SpanSettings* const* p
     // value up to one.
     const int values = count * voices;
     float* const pans = ahead.pans[0];
+    float* const leftGains = ahead.leftGains[0];
+    float* const rightGains = ahead.rightGains[0];
     double* const bendValues = bends[0];
     for (int j = values; j < wholeFours (values); ++j)
     {
@@ -202,19 +204,27 @@ prepareFramesAhead (Running* s, const Fixed* voice, const SpanSettings* const* p
         bendValues[j] = bendValues[values - 1];
     }
 
-    // A smoothed pan stays between where it was and its target: when both lie from -1 to 1, so do
-    // all the pans between.
-    const bool inRange = allInRange (from, targetPan);
-    for (int j = 0; j < values && !settled; j += 4)
+    // The moving pans' gains, four values at a time. A smoothed pan stays between where it was and
+    // its target: when both lie from -1 to 1, so do all the pans between. That is asked once, before
+    // the loop, not at every four values: with the test inside it the loop kept fewer of its values
+    // in registers, 15 instructions more for each row of four voices (the bench's four bending loops,
+    // loopsWithFilterBendPanAndLevelChanging, at 98.0 instructions per voice-frame instead of 94.2).
+    const auto gainsOfMovingPans = [&] (auto gainsOfFourPans)
     {
-        lanes::Floats left, right;
-        if (inRange)
-            gainsOfFour.inRange (lanes::Floats::load (pans + j), left, right);
-        else
-            gainsOfFour (lanes::Floats::load (pans + j), left, right);
-        left.store (ahead.leftGains[0] + j);
-        right.store (ahead.rightGains[0] + j);
-    }
+        for (int j = 0; j < values; j += 4)
+        {
+            lanes::Floats left, right;
+            gainsOfFourPans (lanes::Floats::load (pans + j), left, right);
+            left.store (leftGains + j);
+            right.store (rightGains + j);
+        }
+    };
+    if (!settled && allInRange (from, targetPan))
+        gainsOfMovingPans ([&] (lanes::Floats four, lanes::Floats& left, lanes::Floats& right)
+                           { gainsOfFour.inRange (four, left, right); });
+    else if (!settled)
+        gainsOfMovingPans ([&] (lanes::Floats four, lanes::Floats& left, lanes::Floats& right)
+                           { gainsOfFour (four, left, right); });
 
     // Two values at a time: two frames of one voice, or a row's two pairs of voices.
     constexpr int pairs = voices == 1 ? 1 : voices / 2;
