@@ -148,7 +148,7 @@ void TessaroEditor::refresh()
 
         for (int s = 0; s < TessaroEngine::numSteps; ++s)
         {
-            const bool on = ((processor.pattern[(size_t)p].load() >> s) & 1u) != 0;
+            const bool on = ((processor.selected().words[(size_t)p].load() >> s) & 1u) != 0;
             stepButtons[(size_t)(p * TessaroEngine::numSteps + s)].setToggleState (
                 on, juce::dontSendNotification);
         }

@@ -74,11 +74,21 @@ void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     // on the audio thread.
     const auto handleMidi = [this, &mapping] (const juce::uint8* data, int size)
     {
-        if (size < 3)
+        if (size < 2)
             return;
 
         const int kind = data[0] & 0xf0;
         const int channel = (data[0] & 0x0f) + 1;
+        // A program change 0..15 selects that pattern.
+        if (kind == 0xc0)
+        {
+            if (mapping.accepts (channel) && data[1] < numPatterns)
+                selectPattern (data[1]);
+            return;
+        }
+        if (size < 3)
+            return;
+
         const int note = data[1];
         const int velocity = data[2];
 

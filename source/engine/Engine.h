@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The instrument's engine: eight pads, an eight-voice pool, a 16-step pattern sequencer and seven
@@ -37,6 +38,13 @@ public:
     static constexpr int numPads = 8;
     static constexpr int numVoices = 8;
     static constexpr int numSteps = 16;
+    // The pattern bank: patterns numbered 1 to numPatterns (index 0 is pattern 1), and the chain of
+    // pattern numbers that may play them in turn.
+    static constexpr int numPatterns = 16;
+    static constexpr int maxChainLength = 64;
+    // A step's velocity, 1 to fullVelocity; a step at fullVelocity plays as a MIDI note of
+    // velocity 127 does, at 1.0.
+    static constexpr int fullVelocity = 127;
     // A pad in choke group g (1..maxChokeGroup) cuts off the sounding voices of every other pad in
     // group g when it starts a voice; group 0 cuts nothing and is never cut.
     static constexpr int maxChokeGroup = 8;
@@ -214,9 +222,29 @@ public:
     // The sample on `pad`, shared (any thread but the audio thread).
     std::shared_ptr<const Sample> padSample (int pad) const;
 
+    // One pattern of the bank: for each track a word (bit s: the track plays at step s) and the
+    // velocity of each of its steps (1..fullVelocity, a fresh pattern's all fullVelocity). The window
+    // and persistence store, the audio thread loads (and ORs and stores recorded hits).
+    struct Pattern
+    {
+        Pattern();
+        std::array<std::atomic<uint16_t>, numPads> words{};
+        std::array<std::array<std::atomic<uint8_t>, numSteps>, numPads> velocities;
+    };
+
     //==============================================================================================
     // Surface: pattern and transport (any thread)
     void stop();
+    // Selects pattern `index` (0 for pattern 1; limited to the bank): while the sequencer runs the
+    // playing pattern changes on its wrap, at the frame where step 0 would next fire; while it is
+    // stopped, at once.
+    void selectPattern (int index);
+    // The pattern the window shows and edits.
+    Pattern& selected();
+    // Replaces the chain with `indices` (pattern indices, each limited to the bank; the first
+    // maxChainLength of them).
+    void setChain (const std::vector<int>& indices);
+    std::vector<int> chainIndices() const;
     void setDemoPattern();
     // The words setDemoPattern() stores, track by track.
     static const std::array<uint16_t, numPads>& demoPatternWords();
@@ -228,8 +256,18 @@ public:
     // Members, in construction order: the surface's first, then the audio thread's own.
 
     std::array<Pad, numPads> pads;
-    // Bit s of word t: track t plays at step s. Editor toggles, audio thread ORs recorded hits.
-    std::array<std::atomic<uint16_t>, numPads> pattern{};
+    std::array<Pattern, numPatterns> patterns;
+    // Pattern 1's words. Bit s of word t: track t plays at step s. Editor toggles, audio thread ORs
+    // recorded hits.
+    std::array<std::atomic<uint16_t>, numPads>& pattern = patterns[0].words;
+    // The pattern selected (index; the window's, the program list's and MIDI program changes'), and
+    // the one the sequencer plays, which the audio thread publishes.
+    std::atomic<int32_t> selectedPattern{ 0 }, playingPattern{ 0 };
+    // The chain: its first chainLength entries (pattern indices) play in turn, one pass each, and
+    // loop, while chainOn is set. Stores from the message thread, loads on the audio thread.
+    std::array<std::atomic<uint8_t>, maxChainLength> chain{};
+    std::atomic<int32_t> chainLength{ 0 };
+    std::atomic<bool> chainOn{ false };
     // Notes the editor plays (channel 1); each block plays those played since the block before.
     juce::MidiKeyboardState keyboardState;
     juce::AudioProcessorValueTreeState parameters;
@@ -276,7 +314,13 @@ private:
     // reading them on every frame.
     void renderSpan (juce::AudioBuffer<float>& buffer, int start, int count);
     void noteOff (int note);
-    void fireStep (int step);
+    // Fires `step` of the playing pattern, on the wrap (step 0) first choosing the pattern that plays
+    // from it (`cycle`: the locked clock's pass of the pattern counted from position 0, which picks
+    // the chain's entry; none on the own clock, which walks the chain).
+    void fireStep (int step, std::optional<double> cycle = std::nullopt);
+    // The pattern that plays from a wrap: the chain's entry (its next one on the own clock, the
+    // cycle's on the locked one) while the chain is on, else the selected pattern.
+    int patternAtWrap (std::optional<double> cycle);
     // Sequencer set-up for the frames from `frame` of the block on (tempo, clock choice, start, jump),
     // one frame of the running clock, and the end of a span and of a block. A block is one span,
     // except that the LV2 build starts a new one at each host message inside the block.
@@ -311,6 +355,8 @@ private:
     double sampleRate = 44100.0;
     double stepCountdown = 0.0;
     int32_t nextStep = 0;
+    int32_t chainPosition = 0; // the chain entry that plays (own clock)
+    bool firstFire = true;     // nothing fired since the clock started: the next step picks the pattern
     int32_t lastFiredStep = -1;
     double lastFiredSixteenth = 0.0; // the song's sixteenth lastFiredStep fired in (locked clock)
     bool sequencerRunning = false, hostWasPlaying = false;

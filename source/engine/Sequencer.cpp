@@ -138,6 +138,9 @@ TessaroEngine::BlockTransport TessaroEngine::beginTransport (int frame)
         if (sequencerRunning)
             currentStep = -1;
         sequencerRunning = false;
+        // Stopped, a selection takes effect at once.
+        chainPosition = 0;
+        playingPattern.store (patternAtWrap (std::nullopt));
     }
     else if (!sequencerRunning)
     {
@@ -145,6 +148,7 @@ TessaroEngine::BlockTransport TessaroEngine::beginTransport (int frame)
         nextStep = 0;
         lastFiredStep = -1;
         sequencerRunning = true;
+        firstFire = true;
     }
 
     if (const int jump = requestedStep.exchange (-1); jump >= 0)
@@ -199,7 +203,8 @@ void TessaroEngine::advanceClock (const BlockTransport& transport, int frame)
         if (steptiming::lockedFires (place.step, place.sixteenth, transport.length, lastFiredStep,
                                      lastFiredSixteenth))
         {
-            fireStep (place.step);
+            fireStep (place.step, steptiming::lockedCycle (beatAt (transport, frame, sampleRate),
+                                                           transport.swing, transport.length));
             lastFiredStep = place.step;
             lastFiredSixteenth = place.sixteenth;
         }
@@ -262,10 +267,37 @@ int TessaroEngine::passQuietClock (const BlockTransport& transport, int frame, i
     return end;
 }
 
-void TessaroEngine::fireStep (int step)
+int TessaroEngine::patternAtWrap (std::optional<double> cycle)
 {
+    const int entries = std::clamp (chainLength.load(), 0, maxChainLength);
+    if (!chainOn.load() || entries == 0)
+        return std::clamp (selectedPattern.load(), 0, numPatterns - 1);
+    // The own clock starts from the first entry and moves on one entry a pass.
+    if (cycle.has_value())
+        chainPosition = steptiming::chainEntry (*cycle, entries);
+    else if (sequencerRunning && !firstFire)
+        chainPosition = (chainPosition + 1) % entries;
+    else
+        chainPosition = std::clamp (chainPosition, 0, entries - 1);
+    return std::min ((int)chain[(size_t)chainPosition].load(), numPatterns - 1);
+}
+
+void TessaroEngine::fireStep (int step, std::optional<double> cycle)
+{
+    // The pattern changes on the wrap; the first step after a start plays the pattern chosen at
+    // once; locked to the host with the chain on, the song position picks the entry on every step,
+    // so that a locate lands in its pattern at once.
+    if (step == 0 || firstFire || (cycle.has_value() && chainOn.load()))
+        playingPattern.store (patternAtWrap (cycle));
+    firstFire = false;
+
     currentStep = step;
+    const auto& sounding = patterns[(size_t)playingPattern.load()];
     for (int track = 0; track < numPads; ++track)
-        if ((pattern[(size_t)track].load() >> step) & 1u)
-            trigger (track, 36 + track, 1.0f, true);
+        if ((sounding.words[(size_t)track].load() >> step) & 1u)
+        {
+            const int velocity = sounding.velocities[(size_t)track][(size_t)step].load();
+            trigger (track, 36 + track, (float)std::clamp (velocity, 1, fullVelocity) / (float)fullVelocity,
+                     true);
+        }
 }

@@ -45,6 +45,28 @@ inline int lockedStep (double beat, double swing, int length)
     return (int)(wrapped < 0.0 ? wrapped + length : wrapped);
 }
 
+// The pass of a pattern of `length` steps that sounds at position `beat`: whole passes since
+// position 0 (negative before it), each `length` sixteenths as sixteenthAt() counts them, so that
+// lockedStep() is the step within it. Whole double passes (length / 2 quarter notes) come off first,
+// as there. 0 for a position that is not a finite number.
+inline double lockedCycle (double beat, double swing, int length)
+{
+    if (!std::isfinite (beat))
+        return 0.0;
+    const double doublePass = length / 2.0;
+    const double within = std::fmod (beat, doublePass);
+    const double doublePasses = std::round ((beat - within) / doublePass);
+    return 2.0 * doublePasses + std::floor (sixteenthAt (within, swing) / length);
+}
+
+// The entry of a chain of `entries` entries that plays in pass `cycle`: the cycle modulo the chain,
+// non-negative.
+inline int chainEntry (double cycle, int entries)
+{
+    const double entry = std::fmod (cycle, (double)entries);
+    return std::clamp ((int)(entry < 0.0 ? entry + entries : entry), 0, entries - 1);
+}
+
 // A position past `beat` below which every position has beat's step and sixteenth, with a pattern
 // of any length at `swing`: the next line of an eighth note or swing point after `beat`, less a
 // margin far wider than the rounding of lockedStep() and sixteenthAt(). (Passes of the pattern

@@ -154,9 +154,16 @@ void TessaroEngine::trigger (int padIndex, int note, float velocity, bool fromSe
 
     if (recording && playing && !fromSequencer)
     {
+        // The hit goes into the pattern that sounds, with its own velocity.
         const int step = currentStep;
         if (step >= 0 && step < numSteps)
-            pattern[(size_t)padIndex].fetch_or ((uint16_t)(1u << step));
+        {
+            auto& into = patterns[(size_t)std::clamp (playingPattern.load(), 0, numPatterns - 1)];
+            const long hitVelocity = std::lround (velocity * (float)fullVelocity);
+            into.velocities[(size_t)padIndex][(size_t)step].store (
+                (uint8_t)std::clamp (hitVelocity, 1L, (long)fullVelocity));
+            into.words[(size_t)padIndex].fetch_or ((uint16_t)(1u << step));
+        }
     }
 }
 

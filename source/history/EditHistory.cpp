@@ -1,4 +1,5 @@
-// The window's undo and redo: steps of pad sounds, mixer switches, pattern bits and host parameters
+// The window's undo and redo: steps of pad sounds, mixer switches, pattern bits, step velocities,
+// the chain and host parameters
 // as they were before and after an edit, within a memory budget for the samples only old steps hold.
 // Message thread only; a host's restore on another thread only marks the history to be cleared.
 #include "EditHistory.h"
@@ -6,6 +7,7 @@
 #include "../engine/Engine.h"
 #include "../engine/PadSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <unordered_set>
@@ -64,6 +66,54 @@ void storeChanged (Processor& processor, const std::vector<float>& from, const s
         }
 }
 
+// The bank's velocities, pattern by pattern, track by track, step by step, and the chain.
+struct SequenceState
+{
+    std::array<uint8_t, (size_t)(Processor::numPatterns* Processor::numPads* Processor::numSteps)>
+        velocities{};
+    std::vector<int> chain;
+    bool chainOn = false;
+
+    bool operator== (const SequenceState&) const = default;
+};
+
+SequenceState captureSequence (const Processor& processor)
+{
+    SequenceState state;
+    size_t i = 0;
+    for (const auto& pattern : processor.patterns)
+        for (const auto& track : pattern.velocities)
+            for (const auto& velocity : track)
+                state.velocities[i++] = velocity.load();
+    state.chain = processor.chainIndices();
+    state.chainOn = processor.chainOn.load();
+    return state;
+}
+
+// Stores every velocity and the chain where `from` and `to` differ, as `to` has them.
+void storeChanged (Processor& processor, const SequenceState& from, const SequenceState& to)
+{
+    size_t i = 0;
+    for (auto& pattern : processor.patterns)
+        for (auto& track : pattern.velocities)
+            for (auto& velocity : track)
+            {
+                if (from.velocities[i] != to.velocities[i])
+                    velocity.store (to.velocities[i]);
+                ++i;
+            }
+    if (from.chain != to.chain)
+        processor.setChain (to.chain);
+    if (from.chainOn != to.chainOn)
+        processor.chainOn.store (to.chainOn);
+}
+
+// The selected pattern, read once: a MIDI program change may select another meanwhile.
+int selectedIndex (const Processor& processor)
+{
+    return std::clamp (processor.selectedPattern.load(), 0, Processor::numPatterns - 1);
+}
+
 size_t bytesOf (const Processor::Sample& sample)
 {
     size_t bytes = 0;
@@ -76,7 +126,8 @@ size_t bytesOf (const Processor::Sample& sample)
 struct EditHistory::State
 {
     std::array<PadState, Processor::numPads> pads;
-    Words pattern{};               // the values of the step's pattern bits
+    Words pattern{}; // the values of the step's pattern bits
+    SequenceState sequence;
     std::vector<float> parameters; // normalised values; empty unless taken with the parameters
 };
 
@@ -87,7 +138,10 @@ struct EditHistory::Step
     Words patternBits{}; // the bits the step changed, all others untouched by its undo and redo
 };
 
-EditHistory::EditHistory (TessaroEngine& owner) : processor (owner) {}
+EditHistory::EditHistory (TessaroEngine& owner) : processor (owner)
+{
+    static_assert (bankWords == (size_t)(Processor::numPatterns * Processor::numPads));
+}
 
 EditHistory::~EditHistory() = default;
 
@@ -101,6 +155,7 @@ EditHistory::State EditHistory::capture (Scope scope) const
         pad.mute = processor.pads[(size_t)i].mute;
         pad.solo = processor.pads[(size_t)i].solo;
     }
+    state.sequence = captureSequence (processor);
     if (scope == Scope::withParameters)
         for (auto* parameter : processor.getParameters())
             state.parameters.push_back (parameter->getValue());
@@ -110,10 +165,11 @@ EditHistory::State EditHistory::capture (Scope scope) const
 void EditHistory::apply (const State& from, const State& to, const Words& patternBits)
 {
     for (int i = 0; i < Processor::numPads; ++i)
-    {
         storeChanged (processor, i, from.pads[(size_t)i], to.pads[(size_t)i]);
-        storeBits (processor.pattern[(size_t)i], patternBits[(size_t)i], to.pattern[(size_t)i]);
-    }
+    for (size_t w = 0; w < bankWords; ++w)
+        storeBits (processor.patterns[w / Processor::numPads].words[w % Processor::numPads], patternBits[w],
+                   to.pattern[w]);
+    storeChanged (processor, from.sequence, to.sequence);
     storeChanged (processor, from.parameters, to.parameters);
 }
 
@@ -161,23 +217,27 @@ void EditHistory::edit (const juce::String& name, const std::function<void()>& c
 
 void EditHistory::writePattern (int track, uint16_t word)
 {
-    notePatternWrite (track, processor.pattern[(size_t)track].exchange (word), word);
+    const int pattern = selectedIndex (processor);
+    notePatternWrite (pattern, track,
+                      processor.patterns[(size_t)pattern].words[(size_t)track].exchange (word), word);
 }
 
 void EditHistory::togglePattern (int track, int step)
 {
+    const int pattern = selectedIndex (processor);
     const auto bit = (uint16_t)(1u << step);
-    const auto replaced = processor.pattern[(size_t)track].fetch_xor (bit);
-    notePatternWrite (track, replaced, (uint16_t)(replaced ^ bit));
+    const auto replaced = processor.patterns[(size_t)pattern].words[(size_t)track].fetch_xor (bit);
+    notePatternWrite (pattern, track, replaced, (uint16_t)(replaced ^ bit));
 }
 
-void EditHistory::notePatternWrite (int track, uint16_t replaced, uint16_t written)
+void EditHistory::notePatternWrite (int pattern, int track, uint16_t replaced, uint16_t written)
 {
     // No catching up here: a project's commit calls this, and the edit it belongs to catches up
     // when it closes, dropping what it noted.
-    if (depth == 0 || track < 0 || track >= Processor::numPads)
+    if (depth == 0 || track < 0 || track >= Processor::numPads || pattern < 0 ||
+        pattern >= Processor::numPatterns)
         return;
-    const auto t = (size_t)track;
+    const auto t = (size_t)(pattern * Processor::numPads + track);
     const auto changed = (uint16_t)(replaced ^ written);
     const auto first = (uint16_t)(changed & ~openPatternBits[t]);
     openPatternBefore[t] = (uint16_t)((openPatternBefore[t] & ~first) | (replaced & first));
@@ -192,7 +252,8 @@ void EditHistory::closeOpenEdit (const juce::String& name)
         return;
 
     Step step{ name.isNotEmpty() ? name : openName, *previous, capture (openScope), {} };
-    bool changed = step.before.pads != step.after.pads || step.before.parameters != step.after.parameters;
+    bool changed = step.before.pads != step.after.pads || step.before.parameters != step.after.parameters ||
+                   step.before.sequence != step.after.sequence;
     for (size_t t = 0; t < step.patternBits.size(); ++t)
     {
         // A bit written back to its first value is no change.
@@ -280,8 +341,8 @@ void EditHistory::replaceInstrument (const Commit& commit)
 void EditHistory::commitInstrument (const Commit& commit)
 {
     const std::scoped_lock hold (instrumentCommit);
-    commit ([this] (int track, uint16_t replaced, uint16_t written)
-            { notePatternWrite (track, replaced, written); });
+    commit ([this] (int pattern, int track, uint16_t replaced, uint16_t written)
+            { notePatternWrite (pattern, track, replaced, written); });
 }
 
 void EditHistory::catchUp()

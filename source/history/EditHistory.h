@@ -14,8 +14,9 @@
 
 class TessaroEngine;
 
-// The instrument's own edits, undoable and redoable: the pads' samples and settings and the pattern
-// words, and for a step that opens a whole project the host parameters too. The plug-in's shell
+// The instrument's own edits, undoable and redoable: the pads' samples and settings, the pattern
+// bank's words and velocities and the chain, and for a step that opens a whole project the host
+// parameters too. The plug-in's shell
 // keeps it beside the engine, so it outlives any window.
 //
 // Threads. Only the message thread touches the history, except for replaceInstrument(): a host that
@@ -26,10 +27,12 @@ class TessaroEngine;
 //
 // A step holds the state before and after its edit; undo stores the values before wherever the edit
 // changed them, redo the values after, each through the operation the edit used (install() for a
-// sample, the setting's atomic, the pattern word's bits, the parameter's value), so whatever else
+// sample, the setting's atomic, the pattern word's bits, a step's velocity, the chain, the
+// parameter's value), so whatever else
 // changed meanwhile (a hit recorded, a mute, a parameter the host moved) stays as it is. The pattern
 // bits of a step are only those the edits themselves changed: hits the audio thread records while a
-// drag or a load is under way are no part of it.
+// drag or a load is under way are no part of it. The velocities of a step are those that differ
+// between its start and its end (a velocity recorded meanwhile with a hit too).
 //
 // A step keeps the samples it replaced and put in and no others. The samples that only the history
 // holds (on no pad) are kept within a budget: when a new step would pass it, the oldest steps go.
@@ -60,15 +63,15 @@ public:
     void edit (const juce::String& name, const std::function<void()>& change,
                Scope scope = Scope::instrument);
 
-    // The window's own writes of the pattern: word `track` set to `word`, or one step of it
-    // toggled, each one atomic operation, recorded exactly as part of the open edit. A change of
+    // The window's own writes of the selected pattern: word `track` set to `word`, or one step of
+    // it toggled, each one atomic operation, recorded exactly as part of the open edit. A change of
     // the pattern that is not written or noted here (a hit the audio thread records) belongs to no
     // step.
     void writePattern (int track, uint16_t word);
     void togglePattern (int track, int step);
-    // A write of word `track` made elsewhere with one atomic exchange, which replaced `replaced`
-    // with `written`; part of the open edit, and ignored when none is open.
-    void notePatternWrite (int track, uint16_t replaced, uint16_t written);
+    // A write of word `track` of pattern `pattern` (index) made elsewhere with one atomic exchange,
+    // which replaced `replaced` with `written`; part of the open edit, and ignored when none is open.
+    void notePatternWrite (int pattern, int track, uint16_t replaced, uint16_t written);
 
     // Undoes the last step done, or redoes the last one undone, and returns its name; returns an
     // empty name and changes nothing when there is none. An edit still open is recorded first, and
@@ -78,9 +81,9 @@ public:
     // Forgets every step; an edit still open starts afresh from the instrument as it is now.
     void clear();
 
-    // A commit of a whole instrument, told where to note the pattern words it writes (the word
-    // replaced and the word written).
-    using PatternWritten = std::function<void (int track, uint16_t replaced, uint16_t written)>;
+    // A commit of a whole instrument, told where to note the pattern words it writes (the pattern,
+    // the word replaced and the word written).
+    using PatternWritten = std::function<void (int pattern, int track, uint16_t replaced, uint16_t written)>;
     using Commit = std::function<void (const PatternWritten& written)>;
     // Any thread: `commit` replaces the whole instrument from outside the window (a host's restore),
     // under the lock undo and redo hold; its pattern writes are no one's. The steps are forgotten
@@ -118,7 +121,9 @@ public:
 private:
     struct State;
     struct Step;
-    using Words = std::array<uint16_t, 8>;
+    // The bank's pattern words, pattern by pattern, track by track.
+    static constexpr size_t bankWords = 16 * 8;
+    using Words = std::array<uint16_t, bankWords>;
 
     State capture (Scope scope) const;
     void apply (const State& from, const State& to, const Words& patternBits);

@@ -48,6 +48,7 @@ struct PanelControls
     TessaroEngine::SoundSettings soundClipboard;
     bool hasSoundClipboard = false;
     std::array<uint16_t, TessaroEngine::numPads> patternClipboard{};
+    std::array<std::array<uint8_t, TessaroEngine::numSteps>, TessaroEngine::numPads> velocityClipboard{};
     bool hasPatternClipboard = false;
 
     // The selected pad's choke group as its box was last set to show it; -1 after a change of pad.

@@ -88,14 +88,24 @@ void FrontPanel::copyOrPastePattern()
         history.edit ("paste pattern",
                       [this]
                       {
+                          auto& into = processor.selected();
                           for (size_t t = 0; t < patternClipboard.size(); ++t)
+                          {
+                              for (size_t s = 0; s < velocityClipboard[t].size(); ++s)
+                                  into.velocities[t][s].store (velocityClipboard[t][s]);
                               history.writePattern ((int)t, patternClipboard[t]);
+                          }
                       });
         return;
     }
 
+    const auto& from = processor.selected();
     for (size_t t = 0; t < patternClipboard.size(); ++t)
-        patternClipboard[t] = processor.pattern[t].load();
+    {
+        patternClipboard[t] = from.words[t].load();
+        for (size_t s = 0; s < velocityClipboard[t].size(); ++s)
+            velocityClipboard[t][s] = from.velocities[t][s].load();
+    }
     hasPatternClipboard = true;
     window.statusLine.setText ("Pattern copied / Shift + EDIT 2 to paste", juce::dontSendNotification);
 }

@@ -38,8 +38,9 @@ inline constexpr std::size_t maxDocumentBytes =
 // The host hands state over with a 32-bit signed byte count.
 static_assert (maxDocumentBytes <= (std::size_t)std::numeric_limits<int>::max());
 
-// Shape of the tree stream: the document is three levels deep with 17 nodes and at most 28
-// properties per node; these bounds leave room for extra keys and children, which are ignored.
+// Shape of the tree stream: the document is three levels deep with at most 34 nodes (17, and the
+// "SEQUENCE" with up to 16 "PATTERN"s) and at most 28 properties per node; these bounds leave room
+// for extra keys and children, which are ignored.
 inline constexpr int maxDepth = 8;
 inline constexpr int maxNodes = 1024;
 inline constexpr int maxPropertiesPerNode = 64;

@@ -8,6 +8,8 @@
 #include "SampleReading.h"
 #include "TreeStreamCheck.h"
 
+#include <algorithm>
+
 namespace
 {
 using Pad = TessaroEngine::Pad;
@@ -26,6 +28,8 @@ using padsettings::Setting;
 constexpr const auto& settings = padsettings::table;
 
 using stateDocument::StagedPad;
+using stateDocument::StagedSequence;
+using Engine = TessaroEngine;
 
 //==================================================================================================
 // Writing
@@ -114,6 +118,54 @@ juce::ValueTree padNode (const TessaroEngine& processor, int index)
     return node;
 }
 
+// The numbers as text, separated by spaces, each `offset` more than it is (pattern indices written
+// as pattern numbers).
+template <typename Numbers>
+juce::String numberText (const Numbers& numbers, int offset = 0)
+{
+    juce::StringArray words;
+    for (const auto number : numbers)
+        words.add (juce::String ((int)number + offset));
+    return words.joinIntoString (" ");
+}
+
+// The bank beyond pattern 1's words, each value only where it differs from a fresh instance's: the
+// selected pattern, the chain and its switch, and a "PATTERN" for each pattern with words (patterns
+// 2 to 16) or velocities below full, with the words and velocities of those tracks that have them.
+// Nothing differs: no properties and no children.
+juce::ValueTree sequenceNode (const Engine& engine)
+{
+    juce::ValueTree node ("SEQUENCE");
+    if (const int selected = engine.selectedPattern.load(); selected != 0)
+        node.setProperty ("selected", selected + 1, nullptr);
+    if (const auto chain = engine.chainIndices(); !chain.empty())
+        node.setProperty ("chain", numberText (chain, 1), nullptr);
+    if (engine.chainOn.load())
+        node.setProperty ("chainOn", true, nullptr);
+
+    for (int p = 0; p < Engine::numPatterns; ++p)
+    {
+        const auto& pattern = engine.patterns[(size_t)p];
+        juce::ValueTree child ("PATTERN");
+        child.setProperty ("number", p + 1, nullptr);
+        for (int t = 0; t < Engine::numPads; ++t)
+        {
+            const auto track = juce::String (t + 1);
+            if (const int word = pattern.words[(size_t)t].load(); p > 0 && word != 0)
+                child.setProperty ("track" + track, word, nullptr);
+            std::array<int, Engine::numSteps> velocities{};
+            for (size_t step = 0; step < velocities.size(); ++step)
+                velocities[step] = pattern.velocities[(size_t)t][step].load();
+            if (std::any_of (velocities.begin(), velocities.end(),
+                             [] (int v) { return v != Engine::fullVelocity; }))
+                child.setProperty ("velocity" + track, numberText (velocities), nullptr);
+        }
+        if (child.getNumProperties() > 1)
+            node.appendChild (child, nullptr);
+    }
+    return node;
+}
+
 //==================================================================================================
 // Reading
 
@@ -163,6 +215,44 @@ StagedPad readPad (const juce::ValueTree& node)
     return staged;
 }
 
+// The document's "SEQUENCE", when it has one, limited as any other values: a selected pattern or a
+// chain entry out of the bank is limited to it, a velocity to 1..127, a chain to its first
+// maxChainLength entries; a "PATTERN" numbered outside the bank is passed over. Pattern 1's words are
+// the pads'.
+StagedSequence readSequence (const juce::ValueTree& node)
+{
+    StagedSequence staged;
+    if (!node.isValid())
+        return staged;
+
+    using numberReading::integerOr;
+    staged.selected = (int)integerOr (node.getProperty ("selected"), 1, 1, Engine::numPatterns) - 1;
+    for (const auto number : numberReading::integerList (node.getProperty ("chain"), Engine::maxChainLength,
+                                                         1, 1, Engine::numPatterns))
+        staged.chain.push_back ((int)number - 1);
+    staged.chainOn = (bool)node.getProperty ("chainOn");
+
+    for (const auto& child : node)
+    {
+        const auto number = integerOr (child.getProperty ("number"), 0);
+        if (!child.hasType ("PATTERN") || number < 1 || number > Engine::numPatterns)
+            continue;
+        const auto p = (size_t)(number - 1);
+        for (size_t t = 0; t < (size_t)Engine::numPads; ++t)
+        {
+            const auto track = juce::String ((int)t + 1);
+            if (p > 0)
+                staged.words[p][t] = (uint16_t)(integerOr (child.getProperty ("track" + track), 0) & 0xffff);
+            const auto velocities =
+                numberReading::integerList (child.getProperty ("velocity" + track), Engine::numSteps,
+                                            Engine::fullVelocity, 1, Engine::fullVelocity);
+            for (size_t step = 0; step < velocities.size(); ++step)
+                staged.velocities[p][t][step] = (uint8_t)velocities[step];
+        }
+    }
+    return staged;
+}
+
 void commitPad (Pad& pad, const StagedPad& staged)
 {
     for (size_t i = 0; i < settings.size(); ++i)
@@ -209,6 +299,9 @@ void stateDocument::write (TessaroEngine& engine, juce::MemoryBlock& destination
             documentLimits::padAllowance + node.getProperty ("audio").toString().getNumBytesAsUTF8();
         document.appendChild (node, nullptr);
     }
+    if (const auto sequence = sequenceNode (engine);
+        sequence.getNumProperties() > 0 || sequence.getNumChildren() > 0)
+        document.appendChild (sequence, nullptr);
 
     // Reserving the whole size at once spares the stream its stepwise growth over a document of
     // hundreds of megabytes; the stream trims the block to what it wrote.
@@ -246,6 +339,7 @@ std::optional<stateDocument::StagedInstrument> stateDocument::stage (TessaroEngi
     if (std::find (seen.begin(), seen.end(), false) != seen.end())
         return std::nullopt;
 
+    staged.sequence = readSequence (document.getChildWithName ("SEQUENCE"));
     if (const auto stored = document.getChildWithName ("PARAMETERS"); stored.isValid())
         staged.parameters = cleanParameters (stored, engine.parameters);
     return staged;
@@ -266,8 +360,33 @@ void stateDocument::commit (TessaroEngine& engine, const StagedInstrument& stage
         const auto word = staged.pads[i].pattern;
         const auto replaced = engine.pattern[i].exchange (word);
         if (written)
-            written ((int)i, replaced, word);
+            written (0, (int)i, replaced, word);
     }
+
+    const auto& sequence = staged.sequence;
+    for (size_t p = 0; p < engine.patterns.size(); ++p)
+        for (size_t t = 0; t < (size_t)TessaroEngine::numPads; ++t)
+        {
+            auto& pattern = engine.patterns[p];
+            for (size_t step = 0; step < (size_t)TessaroEngine::numSteps; ++step)
+                pattern.velocities[t][step].store (sequence.velocities[p][t][step]);
+            if (p == 0)
+                continue;
+            const auto word = sequence.words[p][t];
+            const auto replaced = pattern.words[t].exchange (word);
+            if (written)
+                written ((int)p, (int)t, replaced, word);
+        }
+    engine.setChain (sequence.chain);
+    engine.chainOn.store (sequence.chainOn);
+    engine.selectPattern (sequence.selected);
+}
+
+stateDocument::StagedSequence::StagedSequence()
+{
+    for (auto& pattern : velocities)
+        for (auto& track : pattern)
+            track.fill ((uint8_t)TessaroEngine::fullVelocity);
 }
 
 void stateDocument::commitThrough (TessaroEngine& engine, const StagedInstrument& staged,

@@ -54,23 +54,29 @@ bool TessaroProcessor::hasEditor() const
     return true;
 }
 
-// VST3 hosts expect at least one program. An LV2 host would list each as a preset that sets
-// nothing (the program changes nothing), so the LV2 build has none.
+// The programs are the patterns, "Pattern 01" to "Pattern 16": a host's program menu, and the MIDI
+// program changes a VST3 host turns into program changes, select them. An LV2 host would list each
+// as a preset, which restores a whole state rather than selecting a pattern, so the LV2 build has
+// none and selects patterns by MIDI program change.
 int TessaroProcessor::getNumPrograms()
 {
-    return wrapperType == wrapperType_LV2 ? 0 : 1;
+    return wrapperType == wrapperType_LV2 ? 0 : numPatterns;
 }
 
 int TessaroProcessor::getCurrentProgram()
 {
-    return 0;
+    return juce::jlimit (0, numPatterns - 1, selectedPattern.load());
 }
 
-void TessaroProcessor::setCurrentProgram (int) {}
-
-const juce::String TessaroProcessor::getProgramName (int)
+void TessaroProcessor::setCurrentProgram (int index)
 {
-    return "Pattern 01";
+    if (index >= 0 && index < numPatterns)
+        selectPattern (index);
+}
+
+const juce::String TessaroProcessor::getProgramName (int index)
+{
+    return "Pattern " + juce::String (juce::jlimit (0, numPatterns - 1, index) + 1).paddedLeft ('0', 2);
 }
 
 void TessaroProcessor::changeProgramName (int, const juce::String&) {}

@@ -50,6 +50,7 @@ void playBlocks (Processor& processor, const std::atomic<bool>& running, std::at
             midi.addEvent (juce::MidiMessage::noteOn (1, 36 + pad, 1.0f), 0);
             midi.addEvent (juce::MidiMessage::noteOff (1, 36 + pad), blockFrames / 2);
         }
+        midi.addEvent (juce::MidiMessage::programChange (1, (int)(blocks % 4)), 3);
         buffer.clear();
         processor.processBlock (buffer, midi);
         ++blocks;
@@ -63,6 +64,7 @@ void saveAndRestore (Processor& processor, const std::atomic<bool>& running, std
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         processor.setStateInformation (state.getData(), (int)state.getSize());
+        processor.setCurrentProgram ((int)(restores % 3));
         ++restores;
     }
 }
@@ -84,6 +86,19 @@ void editAsTheWindowDoes (Processor& processor, int round)
     history.end();
 
     history.edit ("step edit", [&] { history.togglePattern (pad, round % Processor::numSteps); });
+    history.edit ("velocity",
+                  [&]
+                  {
+                      processor.selected().velocities[(size_t)pad][(size_t)(round % Processor::numSteps)] =
+                          (uint8_t)(1 + round % 127);
+                  });
+    if (round % 3 == 1)
+        history.edit ("chain",
+                      [&]
+                      {
+                          processor.setChain ({ round % Processor::numPatterns, 2 });
+                          processor.chainOn = round % 2 == 0;
+                      });
     history.edit ("paste sound",
                   [&] { processor.pasteSound ((pad + 3) % Processor::numPads, processor.copySound (pad)); });
     if (round % 4 == 1)

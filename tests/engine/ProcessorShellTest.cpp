@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -161,20 +162,31 @@ TEST (ProcessorShell, GivesItsFixedAnswers)
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 }
 
-TEST (ProcessorShell, HasOneProgramNamedPattern01)
+TEST (ProcessorShell, HasSixteenProgramsThatSelectThePatterns)
 {
     TessaroProcessor processor;
-    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getNumPrograms(), 16);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    for (int i : { 0, 5, -1 })
-        EXPECT_EQ (processor.getProgramName (i), "Pattern 01");
+    const std::pair<int, const char*> names[] = { { 0, "Pattern 01" },  { 5, "Pattern 06" },
+                                                  { 9, "Pattern 10" },  { 15, "Pattern 16" },
+                                                  { -1, "Pattern 01" }, { 16, "Pattern 16" } };
+    for (const auto& [index, name] : names)
+        EXPECT_EQ (processor.getProgramName (index), name) << index;
 
     const auto patternBefore = processor.pattern[0].load();
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "Other");
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+    EXPECT_EQ (processor.selectedPattern.load(), 3);
     EXPECT_EQ (processor.getProgramName (0), "Pattern 01");
     EXPECT_EQ (processor.pattern[0].load(), patternBefore);
+
+    // Programs outside the list select nothing.
+    for (int index : { -1, 16, 1000 })
+    {
+        processor.setCurrentProgram (index);
+        EXPECT_EQ (processor.getCurrentProgram(), 3) << index;
+    }
 }
 
 TEST (ProcessorShell, AFreshInstanceAssumes44100HzAnd120Bpm)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,18 @@ protected:
         processor.playing = true;
         processor.currentStep = step;
         EngineTestAccess::trigger (processor, pad, 36 + pad, 1.0f, false);
+    }
+
+    // Opens a project in the window, as one edit with the parameters.
+    void openProject (const juce::File& project)
+    {
+        history.edit (
+            "open project",
+            [&] {
+                projectFile::load (processor, project,
+                                   [&] (const auto& commit) { history.commitInstrument (commit); });
+            },
+            EditHistory::Scope::withParameters);
     }
 
     uint16_t word (int track) const
@@ -196,13 +209,7 @@ TEST_F (History, AProjectOpenedInTheWindowIsAStep)
 
     toggle (0, 0);
     const auto before = word (2);
-    history.edit (
-        "open project",
-        [&] {
-            projectFile::load (processor, project,
-                               [&] (const auto& commit) { history.commitInstrument (commit); });
-        },
-        EditHistory::Scope::withParameters);
+    openProject (project);
     EXPECT_EQ (history.size(), 2u);
     EXPECT_EQ (word (2), 0x00ff);
     EXPECT_EQ (history.undo(), "open project");
@@ -391,5 +398,102 @@ TEST_F (History, KeepsTheSamplesOnlyItHoldsWithinItsBudgetByGivingUpTheOldestSte
         EXPECT_EQ (history.undo(), "import samples");
     EXPECT_EQ (processor.padSample (0), imported[imports - 1 - kept].lock());
     EXPECT_FALSE (history.canUndo());
+}
+} // namespace
+
+namespace
+{
+// An edit of the bank beyond pattern 1's words, and what it leaves to see.
+struct BankEdit
+{
+    const char* label;
+    std::function<void (EditHistory&, Processor&)> edit;
+    std::function<std::string (Processor&)> seen;
+};
+
+std::string velocitiesOf (Processor& p, size_t pattern, size_t track)
+{
+    std::string text;
+    for (const auto& velocity : p.patterns[pattern].velocities[track])
+        text += std::to_string (velocity.load()) + " ";
+    return text;
+}
+
+std::string chainOf (Processor& p)
+{
+    std::string text = p.chainOn.load() ? "on:" : "off:";
+    for (const int index : p.chainIndices())
+    {
+        text += ' ';
+        text += std::to_string (index);
+    }
+    return text;
+}
+
+const BankEdit bankEdits[] = {
+    { "StepOfTheSelectedPattern",
+      [] (EditHistory& h, Processor& p)
+      {
+          p.selectPattern (6);
+          h.edit ("step edit", [&] { h.togglePattern (2, 5); });
+      },
+      [] (Processor& p) {
+          return std::to_string (p.patterns[6].words[2].load()) + " " + std::to_string (p.pattern[2].load());
+      } },
+    { "VelocityOfAStep",
+      [] (EditHistory& h, Processor& p)
+      { h.edit ("velocity", [&] { p.patterns[9].velocities[4][11] = 33; }); },
+      [] (Processor& p) { return velocitiesOf (p, 9, 4); } },
+    { "ChainEntries",
+      [] (EditHistory& h, Processor& p) {
+          h.edit ("chain", [&] { p.setChain ({ 3, 3, 0, 12 }); });
+      },
+      chainOf },
+    { "ChainSwitch", [] (EditHistory& h, Processor& p) { h.edit ("chain", [&] { p.chainOn = true; }); },
+      chainOf },
+};
+
+class BankEdits : public History, public testing::WithParamInterface<BankEdit>
+{
+};
+
+TEST_P (BankEdits, AreStepsThatUndoAndRedo)
+{
+    processor.setChain ({ 1, 2 });
+    const auto before = GetParam().seen (processor);
+    GetParam().edit (history, processor);
+    const auto after = GetParam().seen (processor);
+    ASSERT_NE (after, before);
+    EXPECT_EQ (history.size(), 1u);
+
+    EXPECT_FALSE (history.undo().isEmpty());
+    EXPECT_EQ (GetParam().seen (processor), before);
+    EXPECT_FALSE (history.redo().isEmpty());
+    EXPECT_EQ (GetParam().seen (processor), after);
+}
+
+INSTANTIATE_TEST_SUITE_P (Bank, BankEdits, testing::ValuesIn (bankEdits),
+                          [] (const auto& instance) { return std::string (instance.param.label); });
+
+TEST_F (History, AProjectOpenedInTheWindowUndoesItsWholeBank)
+{
+    fixtures::TempFolder folder;
+    const auto project = folder.file ("p.tsro");
+    Processor other;
+    other.patterns[3].words[1] = 0x0f0f;
+    other.patterns[0].velocities[1][2] = 9;
+    other.setChain ({ 3, 0 });
+    other.chainOn = true;
+    ASSERT_TRUE (projectFile::save (other, project));
+
+    openProject (project);
+    EXPECT_EQ (processor.patterns[3].words[1].load(), 0x0f0f);
+    EXPECT_EQ (processor.patterns[0].velocities[1][2].load(), 9);
+    EXPECT_EQ (chainOf (processor), "on: 3 0");
+
+    EXPECT_EQ (history.undo(), "open project");
+    EXPECT_EQ (processor.patterns[3].words[1].load(), 0u);
+    EXPECT_EQ (processor.patterns[0].velocities[1][2].load(), Processor::fullVelocity);
+    EXPECT_EQ (chainOf (processor), "off:");
 }
 } // namespace

@@ -584,4 +584,80 @@ TEST_F (Lv2Bundle, SessionWithAHostileOggSampleLeavesTheInstanceAsItWas)
             << books;
     }
 }
+
+// A document of several patterns with velocities of their own and a chain, made by the VST3 bundle
+// from its demo kit: it round-trips through both bundles' state, byte for byte, and plays the same
+// bits in both, following the host's position from the first beat, with notes and program changes
+// on top.
+TEST_F (Lv2Bundle, PatternsVelocitiesAndAChainRoundTripAndSoundAsThroughTheVst3Bundle)
+{
+    constexpr int blockSize = 500, blocks = 3 * 96000 / blockSize + 20;
+    juce::String error;
+    auto vst3 = pluginhost::load (pluginhost::builtBundle(), rate, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error;
+    rawstate::set (
+        *vst3, rawstate::edited (
+                   *vst3,
+                   [] (juce::ValueTree& document)
+                   {
+                       juce::ValueTree sequence ("SEQUENCE");
+                       sequence.setProperty ("chain", "2 3 1", nullptr);
+                       sequence.setProperty ("chainOn", true, nullptr);
+                       for (const int number : { 1, 2, 3 })
+                       {
+                           juce::ValueTree pattern ("PATTERN");
+                           pattern.setProperty ("number", number, nullptr);
+                           for (int track = 1; track <= 8; ++track)
+                           {
+                               const auto key = juce::String (track);
+                               if (number > 1)
+                                   pattern.setProperty ("track" + key,
+                                                        (0x1111 << (track % 4)) ^ (number * 0x0101), nullptr);
+                               pattern.setProperty ("velocity" + key,
+                                                    "127 1 30 64 90 100 110 120 5 10 20 40 80 126 127 2",
+                                                    nullptr);
+                           }
+                           sequence.appendChild (pattern, nullptr);
+                       }
+                       document.appendChild (sequence, nullptr);
+                   }));
+    const auto document = rawstate::get (*vst3);
+    const auto tree = juce::ValueTree::readFromData (document.getData(), document.getSize());
+    ASSERT_EQ (tree.getChildWithName ("SEQUENCE").getProperty ("chain").toString(), "2 3 1");
+    ASSERT_EQ (tree.getChildWithName ("SEQUENCE").getNumChildren(), 3);
+
+    auto lv2 = instantiate (blockSize);
+    ASSERT_NE (lv2, nullptr);
+    juce::TemporaryFile folder, again;
+    ASSERT_TRUE (folder.getFile().createDirectory() && again.getFile().createDirectory());
+    const juce::File session (lv2->saveState (folder.getFile().getFullPathName().toStdString()));
+    const auto saved = session.loadFileAsString();
+    ASSERT_TRUE (session.replaceWithText (saved.replace (documentText (saved), document.toBase64Encoding())));
+    ASSERT_TRUE (lv2->restoreState (session.getFullPathName().toStdString()));
+    juce::MemoryBlock fromLv2Session;
+    ASSERT_TRUE (fromLv2Session.fromBase64Encoding (documentText (
+        juce::File (lv2->saveState (again.getFile().getFullPathName().toStdString())).loadFileAsString())));
+    EXPECT_EQ (fromLv2Session, document);
+
+    const auto midiOf = [] (int block)
+    {
+        juce::MidiBuffer midi;
+        if (block % 40 == 7)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block % 8, (juce::uint8) (20 + block % 100)),
+                           123);
+        if (block % 50 == 3)
+            midi.addEvent (juce::MidiMessage::programChange (1, block % 16), 77);
+        return midi;
+    };
+    const auto fromLv2 =
+        renderLv2 (*lv2, blocks, blockSize, midiOf,
+                   [] (int b) {
+                       return lv2host::Position{ (double)(b * blockSize) / rate * 2.0, 120.0, true };
+                   });
+    const auto fromVst3 = hoststate::render (*vst3, 0, blocks, blockSize, rate,
+                                             [&] (int b, juce::MidiBuffer& midi) { midi = midiOf (b); });
+
+    EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
+    EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
+}
 } // namespace

@@ -53,6 +53,25 @@ inline std::map<std::string, std::string> snapshot (Processor& p)
         s[key ("pattern")] = std::to_string (p.pattern[(size_t)i].load());
     }
 
+    // The bank beyond pattern 1's words: every pattern's words and velocities, the chain, the
+    // selection.
+    for (size_t k = 0; k < p.patterns.size(); ++k)
+        for (size_t t = 0; t < (size_t)Processor::numPads; ++t)
+        {
+            const auto key = "pattern" + std::to_string (k + 1) + ".track" + std::to_string (t);
+            s[key] = std::to_string (p.patterns[k].words[t].load());
+            std::string velocities;
+            for (const auto& velocity : p.patterns[k].velocities[t])
+                velocities += std::to_string (velocity.load()) + " ";
+            s[key + ".velocities"] = velocities;
+        }
+    std::string chain;
+    for (const int index : p.chainIndices())
+        chain += std::to_string (index) + " ";
+    s["chain"] = chain;
+    s["chainOn"] = std::to_string (p.chainOn.load());
+    s["selectedPattern"] = std::to_string (p.selectedPattern.load());
+
     for (auto* parameter : p.getParameters())
         if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             s["parameter." + withId->paramID.toStdString()] = text (withId->getValue());
@@ -126,6 +145,22 @@ inline void makeDistinct (Processor& p)
     setParameter (p, "length", 11.0f);
     setParameter (p, "midiChannel", 9.0f);
     setParameter (p, "noteBase", 48.0f);
+}
+
+// Patterns 2 to 16 get words, some steps of several patterns (pattern 1 among them) velocities
+// below full, the chain entries and its switch, and pattern 5 is selected.
+inline void makeSequenced (Processor& p)
+{
+    for (size_t k = 1; k < p.patterns.size(); ++k)
+        for (size_t t = 0; t < (size_t)Processor::numPads; ++t)
+            p.patterns[k].words[t] = (uint16_t)((0x0f0f * (k + 1) + 0x1111 * t) & 0xffff);
+    for (const size_t k : { 0u, 3u, 15u })
+        for (size_t t = 0; t < (size_t)Processor::numPads; t += 3)
+            for (size_t step = 0; step < (size_t)Processor::numSteps; step += 1 + k % 4)
+                p.patterns[k].velocities[t][step] = (uint8_t)(1 + (k * 17 + t * 5 + step * 3) % 126);
+    p.setChain ({ 0, 0, 1, 2, 15, 7 });
+    p.chainOn = true;
+    p.selectPattern (4);
 }
 
 inline juce::MemoryBlock stateOf (Processor& p)

@@ -25,13 +25,18 @@ const char* const usage =
     "                     clip to stay linear (to float rounding while the mix peaks below about\n"
     "                     -70 dBFS)\n"
     "  --midi FILE        the pattern as a MIDI file (format 0, 960 ticks per quarter note,\n"
-    "                     one note per step at the note that plays its pad, swing as played)\n"
+    "                     one note per step at the note that plays its pad and the step's\n"
+    "                     velocity, swing as played)\n"
     "  --bars N           bars of four quarter notes (default 4). A WAV file holds at most 4 GiB\n"
     "                     (at 48 kHz and 120 BPM 7456 bars of the 24-bit mix, 4 h 8 min, and\n"
     "                     5592 bars of a 32-bit stem) and a MIDI file 69905 bars: longer renders\n"
     "                     are refused before anything is written\n"
     "  --tempo BPM        (default 120)\n"
     "  --swing PERCENT    50 to 75 (default: the instance's own)\n"
+    "  --pattern N        play pattern N, 1 to 16, with the chain off (default: the instance's own)\n"
+    "  --chain \"1 1 2 3\"  play this chain of up to 64 patterns, one pass of the pattern's length\n"
+    "                     each, from its first entry at the start and looping; the mix, the stems\n"
+    "                     and the MIDI file follow it (default: the instance's own)\n"
     "  --rate HZ          sample rate (default 48000): 8000, 11025, 12000, 16000, 22050, 32000,\n"
     "                     44100, 48000, 88200, 96000, 176400, 192000, 352800 or 384000\n"
     "  --block FRAMES     block size (default 512)\n"
@@ -95,6 +100,15 @@ bool parse (const juce::StringArray& args, patternrender::Settings& settings, Ou
             settings.tempo = value.getDoubleValue();
         else if (arg == "--swing")
             settings.swing = juce::jlimit (50.0f, 75.0f, value.getFloatValue());
+        else if (arg == "--pattern")
+            settings.pattern = value.getIntValue();
+        else if (arg == "--chain")
+        {
+            std::vector<int> chain;
+            for (const auto& number : juce::StringArray::fromTokens (value, " ,", ""))
+                chain.push_back (number.containsOnly ("0123456789") ? number.getIntValue() : 0);
+            settings.chain = chain;
+        }
         else if (arg == "--rate")
             settings.sampleRate = value.getDoubleValue();
         else if (arg == "--block")

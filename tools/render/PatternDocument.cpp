@@ -1,6 +1,8 @@
 #include "PatternDocument.h"
 #include "RawState.h"
 
+#include "engine/StepTiming.h"
+
 namespace patternrender
 {
 namespace
@@ -13,7 +15,80 @@ double parameter (const juce::ValueTree& document, const juce::String& id, doubl
             return param.getProperty ("value", fallback);
     return fallback;
 }
+
+// The numbers of a text of numbers separated by spaces.
+std::vector<int> numbersIn (const juce::var& text)
+{
+    std::vector<int> numbers;
+    for (const auto& word : juce::StringArray::fromTokens (text.toString(), " ", ""))
+        numbers.push_back (word.getIntValue());
+    return numbers;
+}
+
+int bankIndex (int number)
+{
+    return juce::jlimit (0, 15, number - 1);
+}
+
+// The bank beyond pattern 1's words, as the instance wrote it ("SEQUENCE").
+void readSequence (const juce::ValueTree& sequence, PatternDocument& result)
+{
+    result.selected = bankIndex (sequence.getProperty ("selected", 1));
+    for (const int number : numbersIn (sequence.getProperty ("chain")))
+        result.chain.push_back (bankIndex (number));
+    result.chainOn = sequence.getProperty ("chainOn", false);
+    for (const auto& pattern : sequence)
+    {
+        const int index = bankIndex (pattern.getProperty ("number", 1));
+        for (int track = 0; track < 8; ++track)
+        {
+            const auto key = juce::String (track + 1);
+            if (index > 0)
+                result.laterWords[(size_t)index - 1][(size_t)track] =
+                    (uint16_t)((int)pattern.getProperty ("track" + key, 0) & 0xffff);
+            const auto velocities = numbersIn (pattern.getProperty ("velocity" + key));
+            for (size_t step = 0; step < velocities.size() && step < 16; ++step)
+                result.velocities[(size_t)index][(size_t)track][step] =
+                    (uint8_t)juce::jlimit (1, 127, velocities[step]);
+        }
+    }
+}
 } // namespace
+
+PatternDocument::PatternDocument()
+{
+    for (auto& pattern : velocities)
+        for (auto& track : pattern)
+            track.fill (127);
+}
+
+const std::array<uint16_t, 8>& PatternDocument::wordsOf (int pattern) const
+{
+    return pattern <= 0 ? words : laterWords[(size_t)std::min (pattern, 15) - 1];
+}
+
+int PatternDocument::patternIn (double cycle) const
+{
+    if (!chainOn || chain.empty())
+        return selected;
+    return chain[(size_t)steptiming::chainEntry (cycle, (int)chain.size())];
+}
+
+std::array<uint16_t, 8> PatternDocument::wordsPlayed() const
+{
+    std::array<uint16_t, 8> played{};
+    const auto add = [&] (int pattern)
+    {
+        for (size_t track = 0; track < played.size(); ++track)
+            played[track] = (uint16_t)(played[track] | wordsOf (pattern)[track]);
+    };
+    if (chainOn && !chain.empty())
+        for (const int pattern : chain)
+            add (pattern);
+    else
+        add (selected);
+    return played;
+}
 
 PatternDocument readDocument (juce::AudioPluginInstance& instance)
 {
@@ -35,6 +110,7 @@ PatternDocument readDocument (juce::AudioPluginInstance& instance)
     result.noteBase = (int)parameter (result.document, "noteBase", 36.0);
     result.midiChannel = (int)parameter (result.document, "midiChannel", 0.0);
     result.swing = parameter (result.document, "swing", 50.0) / 100.0;
+    readSequence (result.document.getChildWithName ("SEQUENCE"), result);
     return result;
 }
 

@@ -82,10 +82,15 @@ juce::MidiMessageSequence patternSequence (const Settings& settings, const Patte
         if (on >= off)
             continue;
         // Each step's note-offs go in before the next step's note-ons at the same tick.
+        // The pattern that plays the step: the chain's entry for its pass, or the selected one.
+        const int playing =
+            pattern.patternIn (steptiming::lockedCycle (fired[k].beat, pattern.swing, pattern.length));
+        const auto& words = pattern.wordsOf (playing);
         for (int pad = 0; pad < 8; ++pad)
-            if ((pattern.words[(size_t)pad] >> fired[k].step) & 1u)
+            if ((words[(size_t)pad] >> fired[k].step) & 1u)
             {
-                add (juce::MidiMessage::noteOn (channel, pattern.noteBase + pad, (juce::uint8)127), on);
+                const auto velocity = pattern.velocities[(size_t)playing][(size_t)pad][(size_t)fired[k].step];
+                add (juce::MidiMessage::noteOn (channel, pattern.noteBase + pad, (juce::uint8)velocity), on);
                 add (juce::MidiMessage::noteOff (channel, pattern.noteBase + pad), off);
             }
     }

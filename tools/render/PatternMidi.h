@@ -8,7 +8,7 @@
 #include <vector>
 
 // The pattern as a Standard MIDI File: format 0, 960 ticks per quarter note, the render's tempo, one
-// note per set step at the note that plays its pad (velocity 127, the sequencer's full velocity),
+// note per set step at the note that plays its pad (at the step's velocity, 127 unless set lower),
 // lasting until the next step. Steps sit on the tick nearest the frame where the sequencer fires
 // them in render(), so swing and pattern length come out as the audio plays them, and the file
 // ends exactly at the end of the requested bars so that it loops cleanly.

@@ -46,6 +46,34 @@ bool takesState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& s
     return rawstate::get (instance) == before;
 }
 
+// Chooses what plays through the instance's own document: the pattern selected with the chain off,
+// or the chain on.
+void choosePatterns (juce::AudioPluginInstance& instance, const Settings& settings)
+{
+    if (!settings.pattern.has_value() && !settings.chain.has_value())
+        return;
+    rawstate::set (
+        instance,
+        rawstate::edited (instance,
+                          [&] (juce::ValueTree& document)
+                          {
+                              auto sequence = document.getOrCreateChildWithName ("SEQUENCE", nullptr);
+                              if (settings.pattern.has_value())
+                              {
+                                  sequence.setProperty ("selected", *settings.pattern, nullptr);
+                                  sequence.setProperty ("chainOn", false, nullptr);
+                              }
+                              if (settings.chain.has_value())
+                              {
+                                  juce::StringArray numbers;
+                                  for (const int number : *settings.chain)
+                                      numbers.add (juce::String (number));
+                                  sequence.setProperty ("chain", numbers.joinIntoString (" "), nullptr);
+                                  sequence.setProperty ("chainOn", true, nullptr);
+                              }
+                          }));
+}
+
 bool restoreState (juce::AudioPluginInstance& instance, const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock state;
@@ -96,6 +124,12 @@ juce::String settingsProblem (const Settings& settings)
     }
     if (!(settings.bars * 4.0 * framesPerBeat (settings) < mostFrames))
         return "The render would be too long to count its frames.";
+    const auto inBank = [] (int number) { return number >= 1 && number <= 16; };
+    if (settings.pattern.has_value() && !inBank (*settings.pattern))
+        return "The pattern must be 1 to 16.";
+    if (settings.chain.has_value() && (settings.chain->empty() || settings.chain->size() > 64 ||
+                                       !std::all_of (settings.chain->begin(), settings.chain->end(), inBank)))
+        return "The chain must hold 1 to 64 patterns, each 1 to 16.";
     return {};
 }
 
@@ -123,6 +157,7 @@ std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& setting
 
     if (settings.state != juce::File() && !restoreState (*instance, settings.state, error))
         return {};
+    choosePatterns (*instance, settings);
 
     if (!setParameter (*instance, "Sync DAW", 1.0f, error) ||
         !setParameter (*instance, "Tempo", (float)settings.tempo, error))

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Bounces the current pattern of a Tessaro instance, loaded from the built VST3 bundle, to audio:
 // the host plays from quarter note 0 with Sync DAW on, so the pattern starts at its first step.
@@ -18,6 +19,10 @@ struct Settings
     double bars = 4.0;          // of four quarter notes
     double tempo = 120.0;       // beats per minute
     std::optional<float> swing; // percent, 50..75; none: the instance's own setting
+    // The pattern that plays (1..16), its chain switched off; none: the instance's own choice.
+    std::optional<int> pattern;
+    // A chain of pattern numbers (1..16, at most 64) that plays, switched on; none: the instance's.
+    std::optional<std::vector<int>> chain;
     double sampleRate = 48000.0;
     int blockSize = 512;
 };
@@ -43,8 +48,9 @@ bool render (const Settings& settings, const BlockSink& sink, juce::String& erro
 bool renderWav (const Settings& settings, const juce::File& file, int bitsPerSample, Levels& levels,
                 juce::String& error, const Progress& progress = {});
 
-// Why render() cannot play `settings`, or empty: bars, tempo and block size must be positive and
-// the sample rate one a WAV file is written at (whole hertz, 8 to 384 kHz).
+// Why render() cannot play `settings`, or empty: bars, tempo and block size must be positive, the
+// sample rate one a WAV file is written at (whole hertz, 8 to 384 kHz), the pattern and the chain's
+// entries in 1..16 and the chain 1 to 64 entries long.
 juce::String settingsProblem (const Settings& settings);
 
 // Why a WAV file of `bitsPerSample` cannot hold the render, or empty: its sizes are 32-bit, so it
@@ -52,7 +58,8 @@ juce::String settingsProblem (const Settings& settings);
 juce::String wavSizeProblem (const Settings& settings, int bitsPerSample, const juce::String& file);
 
 // The instance render() plays, ready for its first block: the bundle loaded, the state file (if
-// any) restored, Sync DAW on, the tempo and the swing set. nullptr with `error` filled on failure.
+// any) restored, the pattern or chain chosen, Sync DAW on, the tempo and the swing set. nullptr with `error`
+// filled on failure.
 std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& settings, juce::String& error);
 // How many frames render() produces, the frames in a quarter note, and the host's position in
 // quarter notes at one of them. Long renders pass 2^31 frames, so frames count in 64 bits.

@@ -63,7 +63,27 @@ INSTANTIATE_TEST_SUITE_P (
                  "more than the 4 GiB a WAV file holds" },
         Refusal{ "MidiBeyondItsTicks",
                  { "--bars", "70000", "--midi", "MIDI" },
-                 "A MIDI file counts at most 268435455 ticks: at most 69905 bars fit." }),
+                 "A MIDI file counts at most 268435455 ticks: at most 69905 bars fit." },
+        Refusal{
+            "PatternBeyondTheBank", { "--pattern", "17", "--out", "OUT" }, "The pattern must be 1 to 16." },
+        Refusal{ "PatternZero", { "--pattern", "0", "--midi", "MIDI" }, "The pattern must be 1 to 16." },
+        Refusal{ "ChainEntryBeyondTheBank",
+                 { "--chain", "1 0 2", "--stems", "STEMS" },
+                 "The chain must hold 1 to 64 patterns, each 1 to 16." },
+        Refusal{
+            "ChainOfWords", { "--chain", "1 two", "--out", "OUT" }, "The chain must hold 1 to 64 patterns" },
+        Refusal{ "EmptyChain", { "--chain", "", "--out", "OUT" }, "The chain must hold 1 to 64 patterns" },
+        Refusal{ "ChainTooLong",
+                 { "--chain",
+                   []
+                   {
+                       std::string chain;
+                       for (int i = 0; i < 65; ++i)
+                           chain += "1 ";
+                       return chain;
+                   }(),
+                   "--out", "OUT" },
+                 "The chain must hold 1 to 64 patterns" }),
     [] (const auto& p) { return std::string (p.param.label); });
 
 // The most bars the messages name fit; a bar more does not.

@@ -35,9 +35,10 @@ juce::String stemFileName (int pad, const juce::String& name)
 juce::String silentBecause (const PatternDocument& pattern, int pad)
 {
     const auto index = (size_t)pad;
-    if (pattern.words[index] == 0)
+    const auto word = pattern.wordsPlayed()[index];
+    if (word == 0)
         return "no steps";
-    if ((pattern.words[index] & ((1u << pattern.length) - 1u)) == 0)
+    if ((word & ((1u << pattern.length) - 1u)) == 0)
         return "its steps lie beyond the pattern's length of " + juce::String (pattern.length);
     if (pattern.mute[index])
         return "muted";

@@ -256,6 +256,14 @@ void editAndUndo (TessaroProcessor& processor, int block)
         history.end();
     if (block % 2 == 1)
         history.edit ("step edit", [&] { history.togglePattern (block % 8, block % 16); });
+    if (block % 4 == 2)
+        history.edit ("velocity",
+                      [&] {
+                          processor.selected().velocities[(size_t)(block % 8)][(size_t)(block % 16)] =
+                              (uint8_t)(1 + block % 127);
+                      });
+    if (block % 6 == 3)
+        history.edit ("chain", [&] { processor.setChain ({ block % 16, 3, (block + 5) % 16 }); });
     if (block % 7 == 3)
         history.edit ("import samples", [&] { processor.install (1, stereoSample (2000 + block)); });
     if (block % 9 == 2)
@@ -288,6 +296,15 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
     for (const int p : { 5, 6, 7 })
         processor.install (p, stereoSample (20000));
     configurePads (processor);
+    // Patterns 2 to 16 play too, each at velocities of its own, in a chain the loop switches.
+    for (size_t k = 1; k < processor.patterns.size(); ++k)
+        for (size_t t = 0; t < (size_t)TessaroProcessor::numPads; ++t)
+        {
+            processor.patterns[k].words[t] = (uint16_t)(0x1111u << (k % 4));
+            for (size_t step = 0; step < (size_t)TessaroProcessor::numSteps; ++step)
+                processor.patterns[k].velocities[t][step] = (uint8_t)(1 + (k * 31 + step * 7) % 127);
+        }
+    processor.setChain ({ 0, 4, 4, 9, 15, 2 });
 
     HostPosition host;
     processor.setPlayHead (&host);
@@ -308,6 +325,11 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
         if (block % 17 == 0)
             midi.addEvent (juce::MidiMessage::allNotesOff (4), 50);
         midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 10);
+        if (block % 6 == 1)
+            midi.addEvent (juce::MidiMessage::programChange (1 + block % 3, block % 18), 120);
+        if (block % 15 == 7)
+            processor.setCurrentProgram (block % 16);
+        processor.chainOn = block % 80 > 30;
         if (block % 4 == 0)
             processor.keyboardState.noteOn (1, 36 + block % 8, 1.0f);
         if (block % 4 == 2)
