@@ -339,7 +339,8 @@ void WaveformView::drawTexts (juce::Graphics& g)
     const double rate = current.sample->rates[(size_t)current.rateMode];
     const auto length = juce::String ((double)n / rate, 3) + " s  /  " + juce::String (n) + " frames";
     g.setFont (10.0f);
-    auto box = lane().reduced (2, 1);
+    // Clear of the marker tabs at the lane's two ends, as the playing mode's line below.
+    auto box = lane().reduced (12, 1);
     const int width = g.getCurrentFont().getStringWidth (length) + 6;
     const auto place = box.removeFromTop (12).removeFromRight (width);
     g.setColour (juce::Colour (backgroundColour).withAlpha (0.75f));
