@@ -40,6 +40,7 @@ TessaroEditor::TessaroEditor (TessaroEngine& processorToEdit, EditHistory& histo
     setupStripAndSliders();
     setupTransport();
     setupMuteAndSolo();
+    setupPatternsAndChain();
     installValueTexts();
     addAndMakeVisible (frontPanel);
     setupEditSteps();
@@ -161,6 +162,7 @@ void TessaroEditor::setupPadsAndGrid()
                 history.togglePattern (k, s);
                 grabKeyboardFocus();
             };
+            setupStepVelocity (k, s);
         }
     }
 }
@@ -432,6 +434,8 @@ void TessaroEditor::resized()
                 rowPitch - 3);
 
     const bool soundPage = frontPanel.soundPageShown();
+    layOutPatternsAndChain (y0 + gridTop + TessaroEngine::numPads * rowPitch + 1, !soundPage);
+
     const std::pair<juce::Button*, transportrow::Key> transport[] = {
         { &playButton, transportrow::play },     { &stopButton, transportrow::stop },
         { &recordButton, transportrow::record }, { &clearButton, transportrow::clear },

@@ -77,6 +77,16 @@ private:
     void setupStripAndSliders();
     void setupTransport();
     void setupMuteAndSolo();
+    // The pattern row (PatternsAndChain.cpp): its controls, a click on a pattern (selecting it, or
+    // with "Copy to" down copying the selected pattern to it), its refresh from the engine on every
+    // tick, and its place beneath the grid.
+    void setupPatternsAndChain();
+    void clickPattern (int index);
+    void copySelectedPatternTo (int index);
+    void syncPatternsAndChain();
+    void layOutPatternsAndChain (int top, bool shown);
+    // Makes a vertical drag on a set step of the grid set its velocity, one step of the history.
+    void setupStepVelocity (int track, int step);
     void installValueTexts();
     // Makes each pad setting and pattern control record its changes in the history.
     void setupEditSteps();

@@ -4,6 +4,7 @@
 #include "../history/EditHistory.h"
 #include "FacadePicture.h"
 #include "PadLook.h"
+#include "StepButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,11 +30,19 @@ struct EditorParts
     std::array<int, TessaroEngine::numPads> heldNote{};
 
     std::array<juce::TextButton, TessaroEngine::numPads> padButtons;
-    std::array<juce::TextButton, TessaroEngine::numPads * TessaroEngine::numSteps> stepButtons;
+    std::array<StepButton, TessaroEngine::numPads * TessaroEngine::numSteps> stepButtons;
     std::array<juce::TextButton, TessaroEngine::numPads> trackButtons;
     juce::TextButton localKitButton{ "Local kit" };
     juce::TextButton playHotSpot, stopHotSpot, recordHotSpot;
     PadLook padLook;
+
+    // The SEQUENCE page's row beneath the grid: the bank's patterns, copying the selected one to
+    // another ("Copy to", then the pattern), and the chain with its switch and its entries.
+    std::array<juce::TextButton, TessaroEngine::numPatterns> patternButtons;
+    juce::TextButton copyPatternButton{ "Copy to" };
+    juce::ToggleButton chainToggle{ "Chain" };
+    juce::TextButton chainAddButton{ "Add" }, chainRemoveButton{ "Remove" }, chainClearButton{ "Clear" };
+    juce::Label chainLabel;
 
     std::array<juce::ToggleButton, TessaroEngine::numPads> muteButtons, soloButtons;
     juce::Label muteLegend, soloLegend; // "M" and "S" above the two columns of toggles

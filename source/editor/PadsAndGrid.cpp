@@ -5,6 +5,17 @@
 
 #include "../panel/ShownChoice.h"
 
+namespace
+{
+// The fill of a set step of velocity `velocity` (1..127): dim at 1, the full red at 127.
+juce::Colour stepColour (int velocity)
+{
+    const float loudness = (float)(juce::jlimit (1, TessaroEngine::fullVelocity, velocity) - 1) /
+                           (float)(TessaroEngine::fullVelocity - 1);
+    return juce::Colour (0xff4a2622).interpolatedWith (juce::Colour (0xffcf4131), loudness);
+}
+} // namespace
+
 int TessaroEditor::noteBase() const
 {
     return (int)processor.parameters.getRawParameterValue ("noteBase")->load();
@@ -60,6 +71,31 @@ void TessaroEditor::setupMuteAndSolo()
         legend->setBorderSize ({});
         legend->setColour (juce::Label::textColourId, juce::Colour (0xffa8ae9c));
     }
+}
+
+void TessaroEditor::setupStepVelocity (int track, int step)
+{
+    auto& button = stepButtons[(size_t)(track * TessaroEngine::numSteps + step)];
+    const auto velocityOf = [ this, track, step ]() -> auto&
+    {
+        return processor.selected().velocities[(size_t)track][(size_t)step];
+    };
+    button.velocity = [velocityOf] { return (int)velocityOf().load(); };
+    // The whole drag is one step of the history.
+    button.onVelocityDragStart = [this] { gestures.begin(); };
+    button.onVelocityDragEnd = [this]
+    {
+        gestures.end();
+        grabKeyboardFocus();
+    };
+    button.onVelocityDrag = [this, track, step, velocityOf] (int velocity)
+    {
+        history.edit ("step velocity", [&] { velocityOf().store ((uint8_t)velocity); });
+        statusLine.setText ("Track " + juce::String (track + 1) + ", step " + juce::String (step + 1) +
+                                ": velocity " + juce::String (velocity),
+                            juce::dontSendNotification);
+        refresh();
+    };
 }
 
 void TessaroEditor::trigger (int pad, bool down)
@@ -146,15 +182,20 @@ void TessaroEditor::refresh()
                                                    sample->name.substring (0, 16));
         }
 
+        const auto& pattern = processor.selected();
         for (int s = 0; s < TessaroEngine::numSteps; ++s)
         {
-            const bool on = ((processor.selected().words[(size_t)p].load() >> s) & 1u) != 0;
-            stepButtons[(size_t)(p * TessaroEngine::numSteps + s)].setToggleState (
-                on, juce::dontSendNotification);
+            const bool on = ((pattern.words[(size_t)p].load() >> s) & 1u) != 0;
+            auto& step = stepButtons[(size_t)(p * TessaroEngine::numSteps + s)];
+            step.setToggleState (on, juce::dontSendNotification);
+            // A set step's fill is as bright as its velocity is loud.
+            step.setColour (juce::TextButton::buttonOnColourId,
+                            stepColour (pattern.velocities[(size_t)p][(size_t)s].load()));
         }
     }
     if (namesChanged)
         fitPadNames();
+    syncPatternsAndChain();
 }
 
 void TessaroEditor::fitPadNames()

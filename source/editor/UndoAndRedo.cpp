@@ -26,10 +26,10 @@ void TessaroEditor::setupEditSteps()
 
     recordAsEdit (history, rateBox.onChange, "rate");
     const std::pair<juce::Button*, const char*> buttons[] = {
-        { &reverseToggle, "reverse" },
-        { &loopToggle, "loop" },
-        { &clearButton, "clear pattern" },
-        { &demoButton, "demo pattern" },
+        { &reverseToggle, "reverse" },        { &loopToggle, "loop" },
+        { &clearButton, "clear pattern" },    { &demoButton, "demo pattern" },
+        { &chainAddButton, "chain add" },     { &chainRemoveButton, "chain remove" },
+        { &chainClearButton, "chain clear" }, { &chainToggle, "chain on/off" },
     };
     for (const auto& [button, name] : buttons)
         recordAsEdit (history, button->onClick, name);

@@ -268,6 +268,9 @@ public:
     std::array<std::atomic<uint8_t>, maxChainLength> chain{};
     std::atomic<int32_t> chainLength{ 0 };
     std::atomic<bool> chainOn{ false };
+    // The chain entry the sequencer plays, which the audio thread publishes; -1 while the chain is off
+    // or empty.
+    std::atomic<int32_t> playingChainEntry{ -1 };
     // Notes the editor plays (channel 1); each block plays those played since the block before.
     juce::MidiKeyboardState keyboardState;
     juce::AudioProcessorValueTreeState parameters;

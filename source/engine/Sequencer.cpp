@@ -271,7 +271,10 @@ int TessaroEngine::patternAtWrap (std::optional<double> cycle)
 {
     const int entries = std::clamp (chainLength.load(), 0, maxChainLength);
     if (!chainOn.load() || entries == 0)
+    {
+        playingChainEntry.store (-1);
         return std::clamp (selectedPattern.load(), 0, numPatterns - 1);
+    }
     // The own clock starts from the first entry and moves on one entry a pass.
     if (cycle.has_value())
         chainPosition = steptiming::chainEntry (*cycle, entries);
@@ -279,6 +282,7 @@ int TessaroEngine::patternAtWrap (std::optional<double> cycle)
         chainPosition = (chainPosition + 1) % entries;
     else
         chainPosition = std::clamp (chainPosition, 0, entries - 1);
+    playingChainEntry.store (chainPosition);
     return std::min ((int)chain[(size_t)chainPosition].load(), numPatterns - 1);
 }
 

@@ -103,7 +103,7 @@ void FrontPanel::layOut (float pictureHeight)
     resetSoundButton.setBounds (width - 175, controls, 165, 25);
     chokeGroupCaption.setBounds (width - 175, y0 + chokeRowTop, 83, 24);
     chokeGroupBox.setBounds (width - 90, y0 + chokeRowTop, 80, 24);
-    padInfoLabel.setBounds (10, height - 48, width - 175, 25);
+    padInfoLabel.setBounds (10, height - 40, width - 175, 19);
 
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &resetSoundButton, &pingPongToggle, &gateToggle, &filterToggle, &chokeGroupCaption,

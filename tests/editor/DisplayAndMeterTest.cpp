@@ -233,6 +233,24 @@ TEST_F (PartialRepaint, AnIdleTickPaintsNothing)
     }
 }
 
+TEST_F (PartialRepaint, APatternChosenElsewherePaintsOnlyTheOldAndTheNewButton)
+{
+    // Pattern 4 holds pattern 1's steps, so the grid shows the same steps after the change.
+    for (size_t t = 0; t < 8; ++t)
+        processor->patterns[3].words[t] = processor->patterns[0].words[t].load();
+    tick();
+    dirty->take();
+
+    processor->selectPattern (3);
+    tick();
+    const auto asked = dirty->take();
+    ASSERT_FALSE (asked.isEmpty());
+    const auto before = partsOf (*editor).patternButtons[0].getBounds();
+    const auto after = partsOf (*editor).patternButtons[3].getBounds();
+    for (const auto& area : asked)
+        EXPECT_TRUE (before.contains (area) || after.contains (area)) << area.toString();
+}
+
 TEST_P (PartialRepaint, WindowLooksAsIfWhollyRepainted)
 {
     GetParam().change (*editor, *processor);
@@ -271,5 +289,21 @@ INSTANTIATE_TEST_SUITE_P (
                     } },
         TickChange{ "value typed",
                     [] (TessaroEditor& e, TessaroProcessor&) { frontPanelOf (e).pressKeypad (4); } },
-        TickChange{ "other pad selected", [] (TessaroEditor& e, TessaroProcessor&) { e.selectPad (5); } }));
+        TickChange{ "other pad selected", [] (TessaroEditor& e, TessaroProcessor&) { e.selectPad (5); } },
+        TickChange{ "pattern selected elsewhere",
+                    [] (TessaroEditor&, TessaroProcessor& p) { p.selectPattern (3); } },
+        TickChange{ "another pattern plays",
+                    [] (TessaroEditor&, TessaroProcessor& p)
+                    {
+                        p.playing = true;
+                        p.playingPattern = 2;
+                    } },
+        TickChange{ "chain changed elsewhere",
+                    [] (TessaroEditor&, TessaroProcessor& p)
+                    {
+                        p.setChain ({ 0, 2, 2 });
+                        p.chainOn = true;
+                    } },
+        TickChange{ "velocity changed elsewhere",
+                    [] (TessaroEditor&, TessaroProcessor& p) { p.patterns[0].velocities[0][0] = 30; } }));
 } // namespace

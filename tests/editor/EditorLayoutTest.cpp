@@ -50,6 +50,38 @@ TEST_P (EditorLayout, PicturePanelAndRowsBeneathIt)
     }
 }
 
+// The pattern row lies beneath the grid's last row and above the pad's information line, its
+// controls side by side within the window.
+TEST_P (EditorLayout, PatternRowBetweenTheGridAndThePadInformation)
+{
+    const auto c = GetParam();
+    resize (c.width, c.height);
+    const int top = (int)c.panelHeight + 156 + 8 * c.rowPitch + 1;
+    EXPECT_EQ (parts().patternButtons[0].getBounds(), Rectangle<int> (10, top, 22, 16));
+    EXPECT_EQ (parts().patternButtons[15].getBounds(), Rectangle<int> (370, top, 22, 16));
+
+    std::vector<juce::Component*> row;
+    for (auto& pattern : parts().patternButtons)
+        row.push_back (&pattern);
+    row.insert (row.end(), { &parts().copyPatternButton, &parts().chainToggle, &parts().chainAddButton,
+                             &parts().chainRemoveButton, &parts().chainClearButton, &parts().chainLabel });
+    const auto lastStep = parts().stepButtons[7 * 16 + 15].getBounds();
+    const auto info = panelOf (*editor).padInfoLabel.getBounds();
+    for (size_t i = 0; i < row.size(); ++i)
+    {
+        const auto bounds = row[i]->getBounds();
+        EXPECT_TRUE (row[i]->isVisible());
+        EXPECT_GT (bounds.getWidth(), 0);
+        EXPECT_TRUE (editor->getLocalBounds().contains (bounds)) << bounds.toString();
+        EXPECT_GE (bounds.getY(), lastStep.getBottom()) << bounds.toString();
+        EXPECT_FALSE (bounds.intersects (info)) << bounds.toString() << " over " << info.toString();
+        if (i > 0)
+        {
+            EXPECT_GE (bounds.getX(), row[i - 1]->getBounds().getRight()) << bounds.toString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (AllowedSizes, EditorLayout,
                           testing::Values (SizeCase{ 1000, 800, 450.0f, 17, 49, { 174, 369, 50, 41 } },
                                            SizeCase{

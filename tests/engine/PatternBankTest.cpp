@@ -256,6 +256,20 @@ TEST_P (Chain, SwitchedOffPlaysTheSelectedPatternFromTheWrap)
     EXPECT_EQ (heard, everyStep (0, 6000 * 12, [&] (int frame) { return tracks[frame / 24000]; }));
 }
 
+TEST_P (Chain, PublishesTheEntryThatPlays)
+{
+    start (GetParam().locked);
+    sounds (12000, GetParam().blockSize); // the middle of the first pass
+    for (const int entry : { 0, 1, 2, 0, 1 })
+    {
+        EXPECT_EQ (processor.playingChainEntry.load(), entry);
+        sounds (24000, GetParam().blockSize);
+    }
+    processor.chainOn = false;
+    sounds (24000, GetParam().blockSize);
+    EXPECT_EQ (processor.playingChainEntry.load(), -1) << "none once the chain is off";
+}
+
 INSTANTIATE_TEST_SUITE_P (Bank, Chain, testing::ValuesIn (clockCases()),
                           [] (const auto& p)
                           {

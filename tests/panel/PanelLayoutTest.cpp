@@ -59,7 +59,7 @@ TEST_P (PanelLayout, ControlsOverThePictureAndRowsBeneathIt)
     EXPECT_EQ (panelOf (e).parameterDisplay.getBounds(),
                Rectangle<int> (655, c.y0 + 245, c.displayWidth, 24));
     EXPECT_EQ (panelOf (e).resetSoundButton.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 245, 165, 25));
-    EXPECT_EQ (panelOf (e).padInfoLabel.getBounds(), Rectangle<int> (10, c.height - 48, c.width - 175, 25));
+    EXPECT_EQ (panelOf (e).padInfoLabel.getBounds(), Rectangle<int> (10, c.height - 40, c.width - 175, 19));
     EXPECT_EQ (panelOf (e).chokeGroupCaption.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 275, 83, 24));
     EXPECT_EQ (panelOf (e).chokeGroupBox.getBounds(), Rectangle<int> (c.width - 90, c.y0 + 275, 80, 24));
     for (auto* neighbour : std::initializer_list<juce::Component*>{
@@ -121,6 +121,11 @@ Pages pagesOf (TessaroEditor& e)
     for (auto& step : partsOf (e).stepButtons)
         p.sequence.push_back (&step);
     p.sequence.insert (p.sequence.end(), { &partsOf (e).muteLegend, &partsOf (e).soloLegend });
+    for (auto& pattern : partsOf (e).patternButtons)
+        p.sequence.push_back (&pattern);
+    p.sequence.insert (p.sequence.end(), { &partsOf (e).copyPatternButton, &partsOf (e).chainToggle,
+                                           &partsOf (e).chainAddButton, &partsOf (e).chainRemoveButton,
+                                           &partsOf (e).chainClearButton, &partsOf (e).chainLabel });
     for (size_t i = 0; i < 14; ++i)
         p.sound.insert (p.sound.end(),
                         { &panelOf (e).parameterSliders[i], &panelOf (e).parameterCaptions[i] });
@@ -153,7 +158,7 @@ void expectShown (const std::vector<juce::Component*>& components, bool shown, c
 TEST_F (PanelLayout, PageButtonsSwitchExactlyThePagesWidgets)
 {
     const auto pages = pagesOf (*editor);
-    EXPECT_EQ (pages.sequence.size(), 8u + 16u + 128u + 2u);
+    EXPECT_EQ (pages.sequence.size(), 8u + 16u + 128u + 2u + 16u + 6u);
     expectShown (pages.sequence, true, "SEQUENCE page");
     expectShown (pages.sound, false, "SOUND page");
     expectShown (pages.always, true, "panel");
