@@ -1,12 +1,14 @@
 -- ardour-outputs.lua — the Ardour side of ardour-outputs.sh (Ardour 7, headless Lua session tool).
 --
 --   ardour7-lua ardour-outputs.lua build  SESSION_DIR BUNDLE
---   ardour7-lua ardour-outputs.lua export SESSION_DIR OUT.wav START-END PRESET_UUID [track] [save]
+--   ardour7-lua ardour-outputs.lua export SESSION_DIR OUT.wav START-END PRESET_UUID [save] [track]
+--                                        [main-only] [only=FIRST-LAST]
 --   ardour7-lua ardour-outputs.lua record SESSION_DIR SECONDS
 --
 -- build:  a session with a MIDI track "Drums" whose instrument is the VST3 plug-in of BUNDLE, without
 --         strict I/O, so the track has a port for each of the plug-in's 18 outputs ("Stereo", then
---         "Pad 1" .. "Pad 8", two channels each) and Ardour maps every one of them; an audio track
+--         "Pad 1" .. "Pad 8", two channels each) and Ardour maps every one of them, and its panner
+--         bypassed, so each output carries the plug-in's channel of that number; an audio track
 --         "Pad 1" whose inputs are the MIDI track's outputs 3 and 4 (the plug-in's "Pad 1" bus) and
 --         nothing else, and whose outputs go nowhere, so the master bus hears the main output (and
 --         pads 2..8's own outputs) only; "Sync DAW" off, so the plug-in's own sequencer stays
@@ -15,9 +17,13 @@
 --         as the loaded plug-in gives it back), then export [START, END) seconds of the master bus
 --         to OUT.wav. With "track" the master bus hears the audio track "Pad 1" alone first (the
 --         MIDI track's outputs off the master, the audio track's outputs on it, the audio track
---         monitoring its input); the session is not saved after that.
+--         monitoring its input); with "main-only" the plug-in insert's output map keeps the
+--         plug-in's outputs 1 and 2 only (as a user unticks the others in the pin map), with
+--         "only=FIRST-LAST" the master bus hears the MIDI track's outputs FIRST..LAST alone. The
+--         session is not saved after any of these.
 -- record: load the session, record-arm the audio track "Pad 1", record from 0 for SECONDS in real
---         time, stop, save, and print the recorded region and its files.
+--         time, stop, save, and print the recorded region and the names of its sources (one
+--         file per channel in the session's interchange/*/audiofiles).
 --
 -- Every result line starts with "AOUT "; a run that got to its end prints "AOUT done MODE".
 -- The Dummy backend ("None (Dummy)") is used throughout.
@@ -103,6 +109,7 @@ local function describe_session()
 		if o ~= ARDOUR.ChanMapping.Invalid then mapped[#mapped + 1] = i .. ">" .. o end
 	end
 	say("instrument", proc:display_name(), "strict-io=" .. tostring(t:strict_io()),
+	    "panner-bypassed=" .. tostring(t:panner_shell():bypassed()),
 	    "plugin-outputs=" .. pi:natural_output_streams():n_audio(),
 	    "insert-outputs=" .. pi:output_streams():n_audio(), "track-outputs=" .. t:n_outputs():n_audio(),
 	    "output-map=" .. table.concat(mapped, ","))
@@ -149,6 +156,13 @@ local function do_build(dir, bundle)
 		fail("the MIDI track has " .. t:n_outputs():n_audio() .. " audio outputs, not the plug-in's " ..
 		     p.n_outputs:n_audio())
 	end
+
+	-- With 18 outputs the track gets Ardour's VBAP panner (its only one for more than two outputs),
+	-- which spreads each channel over neighbouring outputs (the main output's left and right come
+	-- out of outputs 9 to 12, "Pad 1" out of 11 to 14): bypassed, channel n of the plug-in leaves
+	-- by output n.
+	t:panner_shell():set_bypassed(true)
+	if not t:panner_shell():bypassed() then fail("cannot bypass the MIDI track's panner") end
 
 	local al = Session:new_audio_track(2, 2, nil, 1, "Pad 1", ARDOUR.PresentationInfo.max_order,
 	                                   ARDOUR.TrackMode.Normal, false)
@@ -215,10 +229,11 @@ local function do_export(dir, out, range, preset, rest)
 	local t_start, t_end = string.match(range or "", "^([%d.]+)-([%d.]+)$")
 	if not t_start then fail("bad range " .. tostring(range) .. " (want START-END in seconds)") end
 	open(dir)
-	local track, save, only_from, only_to = false, false, nil, nil
+	local track, save, main_only, only_from, only_to = false, false, false, nil, nil
 	for _, a in ipairs(rest) do
 		local f, t = string.match(a, "^only=(%d+)-(%d+)$")
 		if a == "track" then track = true elseif a == "save" then save = true
+		elseif a == "main-only" then main_only = true
 		elseif f then only_from, only_to = tonumber(f), tonumber(t)
 		else fail("bad option " .. a) end
 	end
@@ -231,8 +246,9 @@ local function do_export(dir, out, range, preset, rest)
 		local t, a = drums(), pad_track()
 		for i = 0, t:output():n_ports():n_audio() - 1 do
 			local port = t:output():audio(i)
-			port:disconnect("Master/audio_in 1")
-			port:disconnect("Master/audio_in 2")
+			for _, m in ipairs({ "Master/audio_in 1", "Master/audio_in 2" }) do
+				if port:connected_to(m) then port:disconnect(m) end
+			end
 		end
 		for c = 0, 1 do
 			if a:output():audio(c):connect("Master/audio_in " .. (c + 1)) ~= 0 then
@@ -245,6 +261,16 @@ local function do_export(dir, out, range, preset, rest)
 		    "; Pad 1 monitoring input")
 	end
 
+	if main_only then
+		-- the plug-in's outputs 1 and 2 ("Stereo") mapped, the rest left unconnected in the pin map
+		local pi = drums():the_instrument():to_insert()
+		local cm = ARDOUR.ChanMapping()
+		cm:set(AUDIO, 0, 0)
+		cm:set(AUDIO, 1, 1)
+		pi:set_output_map(0, cm)
+		sleep(0.3)
+		describe_session()
+	end
 	if only_from then
 		-- the master bus hears the MIDI track's outputs only_from .. only_to alone (odd ones left,
 		-- even ones right)
@@ -311,10 +337,10 @@ local function do_record(dir, seconds)
 	for r in pl:region_list():iter() do
 		n = n + 1
 		local ar = r:to_audioregion()
+		if ar:isnil() then fail("the recorded region is not audio") end
 		local files = {}
 		for c = 0, ar:n_channels() - 1 do
-			local fs = ar:audio_source(c):to_filesource()
-			files[#files + 1] = fs:isnil() and "?" or fs:path()
+			files[#files + 1] = r:source(c):name()
 		end
 		say("recorded-region", r:name(), "position=" .. r:position():samples(),
 		    "start=" .. r:start():samples(), "length=" .. r:length():samples(),

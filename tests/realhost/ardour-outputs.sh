@@ -10,7 +10,9 @@
 #              (/usr/lib/ardour7/ardour-vst3-scanner) index it (ardour7-lua only reads its cache).
 #   2 session  new session (ardour-outputs.lua build): MIDI track "Drums" with the plug-in as
 #              instrument and strict I/O off, so the track has all 18 of the plug-in's outputs
-#              ("Stereo", "Pad 1" .. "Pad 8") and Ardour maps every one; its outputs 3+4 ("Pad 1")
+#              ("Stereo", "Pad 1" .. "Pad 8") and Ardour maps every one, and its panner bypassed
+#              (Ardour's VBAP panner would spread each channel over several outputs, the main
+#              output's over outputs 9 to 12, and nothing would leave by 1+2); its outputs 3+4 ("Pad 1")
 #              go to the inputs of an audio track "Pad 1" and nowhere else, the other outputs to
 #              the master bus; the audio track's outputs go nowhere, so the master bus is the main
 #              mix. "Sync DAW" off (the plug-in's sequencer silent); a MIDI region with note 36
@@ -32,6 +34,9 @@
 #              and nothing new at pad 3's times.
 #   7 track    the same track heard by an export: the master bus rewired (in that process only)
 #              to hear the audio track alone, monitoring its input: the same hits as step 6.
+#   8 fallback the same session with the plug-in insert's pin map cut down to the plug-in's outputs 1
+#              and 2 (Ardour then turns the other outputs of the VST3 plug-in off): pad 1 is back
+#              on the main output, with pad 3 (the master bus hears the track's outputs 1+2 alone).
 # When pad 1 is nowhere in step 5, 6 and 7 the host turned the "Pad 1" output on and the pad
 # reached its track; when it is on the master bus in step 5 instead, Ardour left that output off
 # and the plug-in fell back to the main output (the summary says which).
@@ -493,7 +498,14 @@ if [ $ran5 = yes ] && alua record record "$sess" $secs; then
     reg=$(lualine record recorded-region)
     roll=$(lualine record roll)
     # the region's files; the file's first frame sits at position - start on the timeline
-    files=$(sed -n 's/.*files=\(.*\)$/\1/p' <<< "$reg")
+    files=""
+    while IFS= read -r src; do
+        f=$(find "$sess/interchange" -path '*/audiofiles/*' -name "$src" -print -quit 2>/dev/null)
+        files="$files${files:+|}${f:-$src}"
+    done < <(sed -n 's/.*files=\(.*\)$/\1/p' <<< "$reg" | tr '|' '\n' | grep .)
+    if [ -z "$files" ]; then # no names from Ardour: its capture files for the track, left and right
+        files=$(find "$sess/interchange" -path '*/audiofiles/*' -name '*Pad 1*%[LR].wav' | sort | tr '\n' '|' | sed 's/|$//')
+    fi
     pos=$(sed -n 's/.*position=\([0-9]*\).*/\1/p' <<< "$reg")
     rstart=$(sed -n 's/.* start=\([0-9]*\).*/\1/p' <<< "$reg")
     off=$(python3 -c "import sys; print((int(sys.argv[1]) - int(sys.argv[2])) / 48000.0)" "${pos:-0}" "${rstart:-0}")
@@ -502,9 +514,9 @@ if [ $ran5 = yes ] && alua record record "$sess" $secs; then
     if [ "${#parts[@]}" -ge 1 ] && [ -f "${parts[0]}" ]; then
         # Ardour records a mono file per channel, in float: to one 24-bit integer file
         if [ "${#parts[@]}" -ge 2 ]; then
-            sox -M "${parts[0]}" "${parts[1]}" -b 24 -e signed-integer "$rec" 2>> "$warnings"
+            sox -V1 -M "${parts[0]}" "${parts[1]}" -b 24 -e signed-integer -t wavpcm "$rec" 2>> "$warnings"
         else
-            sox "${parts[0]}" -b 24 -e signed-integer "$rec" 2>> "$warnings"
+            sox -V1 "${parts[0]}" -b 24 -e signed-integer -t wavpcm "$rec" 2>> "$warnings"
         fi
         chk=$(wavtool check "$rec" "$off" silent:0-0.49 $(items hit $pad1_times) $(items none $pad3_times))
         [ "$(okof "$chk")" = yes ] && s6=PASS
@@ -535,6 +547,24 @@ else
     s7text="needs the session of step 4"
 fi
 result 7 $s7 "$(elapsed "$t0")" "$s7text"
+
+# ---------------------------------------------------------------- 8 fallback: "Pad 1" unconnected
+t0=$(now)
+s8=FAIL
+wF="$work/wav/fallback-master.wav"
+if [ $ran5 = yes ]; then
+    cp "$work/reloaded.ardour" "$sfile"
+    if alua fallback export "$sess" "$wF" 0-$secs "$preset_uuid" main-only only=1-2; then
+        chk=$(wavtool check "$wF" 0 silent:0-0.49 $(items hit $pad1_times $pad3_times))
+        [ "$(okof "$chk")" = yes ] && s8=PASS
+        s8text="pad 1 still routed, the insert's pin map down to the plug-in's outputs 1+2 ($(grep '^AOUT instrument ' "$work/logs/fallback.log" | tail -n 1 | sed 's/.*output-map=/output-map=/')), master bus hearing the track's outputs 1+2 alone: $chk"
+    else
+        s8text=$(luaerror fallback)
+    fi
+else
+    s8text="needs the session of step 4"
+fi
+result 8 $s8 "$(elapsed "$t0")" "$s8text"
 
 # ---------------------------------------------------------------- warnings, verbatim
 grep -h -E '^\[(WARNING|ERROR|FATAL)\]|^Error|error|assert|corrupt|free\(\)|munmap|invalid pointer|Segmentation|terminate' \
