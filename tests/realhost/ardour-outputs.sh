@@ -69,7 +69,8 @@ if [ ! -f "$bundle/Contents/x86_64-linux/$name.so" ]; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 lua="$here/ardour-outputs.lua"
-for need in /usr/bin/ardour7-lua /usr/lib/ardour7/ardour-vst3-scanner "$lua"; do
+ardour_format="/usr/share/ardour7/export/BWAV 24bit Export.format"
+for need in /usr/bin/ardour7-lua /usr/lib/ardour7/ardour-vst3-scanner "$ardour_format" "$lua"; do
     [ -e "$need" ] || { echo "missing $need (apt-get install ardour)" >&2; exit 2; }
 done
 for tool in sox python3 timeout; do
@@ -93,31 +94,16 @@ else
     adisplay=":$n"
 fi
 
-# Export format: 24-bit integer WAV at the session rate, no dither, no normalising.
+# Export format: Ardour's own "BWAV 24bit Export" (24-bit integer at the session rate, no dither,
+# no normalising) under a name and id of ours, without the broadcast chunk.
 format_uuid=5e0c7d1a-3b84-4f29-9d6a-8a1f2c7e4b03
 preset_uuid=c2a9e4f7-6d15-4b38-8e07-1f5a9b3d6c42
-cat > "$ahome/.config/ardour7/export/ardour-outputs.format" <<EOF
-<?xml version="1.0" encoding="UTF-8"?>
-<ExportFormatSpecification name="ardour-outputs WAV 24" id="$format_uuid" analyse="0">
-  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
-  <SampleRate rate="SR_Session"/>
-  <SRCQuality quality="SRC_SincBest"/>
-  <EncodingOptions>
-    <Option name="sample-format" value="SF_24"/>
-    <Option name="dithering" value="D_None"/>
-    <Option name="tag-metadata" value="false"/>
-    <Option name="tag-support" value="false"/>
-    <Option name="broadcast-info" value="false"/>
-  </EncodingOptions>
-  <Processing>
-    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>
-    <Silence>
-      <Start><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></Start>
-      <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
-    </Silence>
-  </Processing>
-</ExportFormatSpecification>
-EOF
+sed -e 's/name="BWAV 24bit Export" id="[^"]*"/name="ardour-outputs WAV 24" id="'"$format_uuid"'"/' \
+    -e 's/name="BWF"/name="WAV"/' \
+    -e 's/name="broadcast-info" value="true"/name="broadcast-info" value="false"/' \
+    "$ardour_format" > "$ahome/.config/ardour7/export/ardour-outputs.format"
+grep -q "id=\"$format_uuid\"" "$ahome/.config/ardour7/export/ardour-outputs.format" \
+    || { echo "cannot make an export format from $ardour_format" >&2; rm -rf "$work"; exit 2; }
 cat > "$ahome/.config/ardour7/export/ardour-outputs.preset" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <ExportPreset id="$preset_uuid" name="ardour-outputs WAV 24">
