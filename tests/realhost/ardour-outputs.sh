@@ -37,6 +37,8 @@
 #   8 fallback the same session with the plug-in insert's pin map cut down to the plug-in's outputs 1
 #              and 2 (Ardour then turns the other outputs of the VST3 plug-in off): pad 1 is back
 #              on the main output, with pad 3 (the master bus hears the track's outputs 1+2 alone).
+# When step 5, 6 or 7 fails, a "where" line follows: the master bus hears the MIDI track's outputs a
+# pair at a time (one export each) and the line names the pads heard on each pair.
 # When pad 1 is nowhere in step 5, 6 and 7 the host turned the "Pad 1" output on and the pad
 # reached its track; when it is on the master bus in step 5 instead, Ardour left that output off
 # and the plug-in fell back to the main output (the summary says which).
@@ -469,7 +471,7 @@ if [ $ran5 = yes ]; then
     fallback=""
     if [ $s5 = FAIL ]; then
         fb=$(wavtool check "$wM" 0 $(items hit $pad1_times))
-        [ "$(okof "$fb")" = yes ] && fallback="; pad 1 IS on the master bus (the main output): Ardour left its own output off, or the plug-in ignored it"
+        [ "$(okof "$fb")" = yes ] && fallback="; pad 1 IS on the master bus: on the main output (Ardour left the pad's own output off, or the plug-in ignored it) or on another output (see the \"where\" line)"
     fi
     s5text="master bus (main output, pads 2..8's own outputs; not the audio track): $chk$fallback"
 else
@@ -551,6 +553,28 @@ else
     s8text="needs the session of step 4"
 fi
 result 8 $s8 "$(elapsed "$t0")" "$s8text"
+
+# ---------------------------------------------------------------- where the pads went
+# When pad 1 was not where it belongs, the master bus hears the MIDI track's outputs a pair at a
+# time (the routed session of step 4): which outputs carry pad 1 and which pad 3.
+if [ $ran5 = yes ] && { [ $s5 = FAIL ] || [ $s6 = FAIL ] || [ $s7 = FAIL ]; }; then
+    cp "$work/reloaded.ardour" "$sfile"
+    heard=""
+    for pair in 1-2 3-4 5-6 7-8 9-10 11-12 13-14 15-16 17-18; do
+        wP="$work/wav/outputs-$pair.wav"
+        if alua "outputs-$pair" export "$sess" "$wP" 0-$secs "$preset_uuid" only=$pair; then
+            p1=$(wavtool check "$wP" 0 $(items hit $pad1_times))
+            p3=$(wavtool check "$wP" 0 $(items hit $pad3_times))
+            pads=""
+            [ "$(okof "$p1")" = yes ] && pads="pad1"
+            [ "$(okof "$p3")" = yes ] && pads="${pads:+$pads+}pad3"
+            heard="$heard $pair=${pads:-nothing}"
+        else
+            heard="$heard $pair=(export failed)"
+        fi
+    done
+    echo "where: the MIDI track's outputs, a pair at a time:$heard"
+fi
 
 # ---------------------------------------------------------------- warnings, verbatim
 grep -h -E '^\[(WARNING|ERROR|FATAL)\]|^Error|error|assert|corrupt|free\(\)|munmap|invalid pointer|Segmentation|terminate' \
