@@ -16,10 +16,17 @@ juce::File builtBundle();
 // The descriptions the VST3 factory in `bundle` registers (one per instrument class).
 juce::OwnedArray<juce::PluginDescription> describe (const juce::File& bundle);
 
-// A new instance, prepared at `sampleRate` and `blockSize` with the stereo output enabled.
-// Returns nullptr and fills `error` when the bundle cannot be loaded.
+// Which outputs load() turns on: the main stereo output alone, or every output the plug-in has.
+enum class Outputs
+{
+    main,
+    all
+};
+
+// A new instance, prepared at `sampleRate` and `blockSize` with the `outputs` turned on (the others
+// off). Returns nullptr and fills `error` when the bundle cannot be loaded.
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
-                                                 juce::String& error);
+                                                 juce::String& error, Outputs outputs = Outputs::main);
 
 // A play head whose answers the caller sets before each block. `position` empty: the host
 // gives no position (tempo only); `available` false: no answer at all.
