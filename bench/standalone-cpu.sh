@@ -91,10 +91,6 @@ fi
 
 echo "editor ${width} x ${height} in a window of ${outer_width} x ${outer_height}, $page page, $seconds s each"
 echo "idle: $(share) % of a core"
-# The space bar starts the internal pattern once the window has the keyboard focus; without a
-# window manager a click gives it that focus. The click lands on the banner, which does nothing.
-xdotool mousemove --window "$window" 20 $((outer_height - 10)) click 1
-sleep 0.5
-xdotool key --window "$window" space
+"$here/../tests/host/press-play.sh" "$window"
 sleep 1
 echo "playing the demo pattern: $(share) % of a core"

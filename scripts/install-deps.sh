@@ -17,6 +17,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra sox
   liblilv-dev lv2-dev lilv-utils
   libxtst-dev xdotool
+  libjack-jackd2-dev jackd2 python3
 )
 
 # The real-time sanitizer build of the allocation test is a manual check: its compiler comes
