@@ -27,7 +27,7 @@ mkdir "$work/samples"
 # (the largest such entry; 0 when none).
 inclusive() {
   callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null |
-    { grep -F -- "$2" || true; } | awk '{ gsub(",", "", $1); if ($1 + 0 > m) m = $1 + 0 } END { print m + 0 }'
+    { grep -F -- "$2" || true; } | awk '{ gsub(",", "", $1); if ($1 + 0 > m) m = $1 + 0 } END { printf "%.0f\n", m }'
 }
 
 parts=(total processBlock wav meter)
@@ -51,5 +51,5 @@ for part in "${parts[@]}"; do
   short=${cost[$part,$short_bars]}
   long=${cost[$part,$long_bars]}
   printf '%-13s %16d %16d %16d %12.2f\n' "$part" "$short" "$long" $((long - short)) \
-    "$(awk -v d=$((long - short)) -v n="$voice_frames" 'BEGIN { print d / n }')"
+    "$(awk -v d=$((long - short)) -v n="$voice_frames" 'BEGIN { printf "%.3f", d / n }')"
 done

@@ -1,4 +1,5 @@
 #include "WavWriter.h"
+#include "engine/Lanes.h"
 
 #include <bit>
 #include <cstdint>
@@ -22,11 +23,45 @@ inline int32_t frameworkInt32 (float value)
     return juce::roundToInt (std::numeric_limits<int>::max() * sample);
 }
 
+// The same values' top 24 bits for four samples at a time, none of them a NaN (the limits would
+// drop it). The sample is limited to -1..1 first: the nearest integer to it times 2^31 - 1 is then
+// the framework's but at -1 and below, where the framework takes -2^31 and this -2^31 + 1, whose
+// top 24 bits are the same.
+inline lanes::Ints frameworkTop24 (lanes::Floats samples)
+{
+    const auto limited = lanes::min (lanes::max (samples, lanes::Floats (-1.0f)), lanes::Floats (1.0f));
+    const lanes::Doubles scale ((double)std::numeric_limits<int>::max());
+    return lanes::joinFirstTwo (lanes::nearest (lanes::lowToDoubles (limited) * scale),
+                                lanes::nearest (lanes::highToDoubles (limited) * scale)) >>
+           8;
+}
+
+inline bool anyNaN (lanes::Floats samples)
+{
+    return !lanes::allSet (lanes::equal (samples, samples));
+}
+
 inline void put24 (unsigned char* out, int32_t value)
 {
     out[0] = (unsigned char)value;
     out[1] = (unsigned char)(value >> 8);
     out[2] = (unsigned char)(value >> 16);
+}
+
+// One frame of two 24-bit values at out[0..5]. Where the processor is little-endian this stores 8
+// bytes at once, so out[6..7] must exist too: the next frame's, or spare bytes after the last.
+inline void putFrame24 (unsigned char* out, int32_t left, int32_t right)
+{
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        const uint64_t frame = ((uint64_t)left & 0xffffff) | (((uint64_t)right & 0xffffff) << 24);
+        std::memcpy (out, &frame, sizeof (frame));
+    }
+    else
+    {
+        put24 (out, left);
+        put24 (out + 3, right);
+    }
 }
 
 inline void put32 (unsigned char* out, uint32_t value)
@@ -100,17 +135,35 @@ bool WavWriter::write (const float* left, const float* right, int frames)
         failed = true;
         return false;
     }
-    if (bytes.size() < size)
-        bytes.resize (size);
+    if (bytes.size() < size + 2) // two spare bytes for putFrame24
+        bytes.resize (size + 2);
 
     auto* out = bytes.data();
     if (bytesPerSample == 3)
     {
-        for (int i = 0; i < frames; ++i, out += 6)
+        // Four frames at a time in lanes, those with a NaN and the last few one by one.
+        int i = 0;
+        alignas (16) int32_t lefts[4], rights[4];
+        for (; i + 4 <= frames; i += 4, out += 24)
         {
-            put24 (out, frameworkInt32 (left[i]) >> 8);
-            put24 (out + 3, frameworkInt32 (right[i]) >> 8);
+            const auto l = lanes::Floats::loadUnaligned (left + i),
+                       r = lanes::Floats::loadUnaligned (right + i);
+            if (anyNaN (l) || anyNaN (r))
+                for (int k = 0; k < 4; ++k)
+                {
+                    lefts[k] = frameworkInt32 (left[i + k]) >> 8;
+                    rights[k] = frameworkInt32 (right[i + k]) >> 8;
+                }
+            else
+            {
+                frameworkTop24 (l).store (lefts);
+                frameworkTop24 (r).store (rights);
+            }
+            for (int k = 0; k < 4; ++k)
+                putFrame24 (out + 6 * k, lefts[k], rights[k]);
         }
+        for (; i < frames; ++i, out += 6)
+            putFrame24 (out, frameworkInt32 (left[i]) >> 8, frameworkInt32 (right[i]) >> 8);
     }
     else
     {
