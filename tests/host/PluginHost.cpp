@@ -16,7 +16,7 @@ juce::OwnedArray<juce::PluginDescription> describe (const juce::File& bundle)
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
-                                                 juce::String& error)
+                                                 juce::String& error, Buses buses)
 {
     auto descriptions = describe (bundle);
     if (descriptions.isEmpty())
@@ -31,6 +31,17 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, doubl
         return nullptr;
 
     instance->enableAllBuses();
+    if (buses == Buses::mainOnly)
+    {
+        auto layout = instance->getBusesLayout();
+        for (int b = 1; b < layout.outputBuses.size(); ++b)
+            layout.outputBuses.getReference (b) = juce::AudioChannelSet::disabled();
+        if (!instance->setBusesLayout (layout))
+        {
+            error = "The instrument cannot play with its main output alone.";
+            return nullptr;
+        }
+    }
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
     return instance;

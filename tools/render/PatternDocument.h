@@ -24,6 +24,7 @@ struct PatternDocument
     int selected = 0;                   // the pattern index selected
     std::array<juce::String, 8> names;  // the pads' sample names
     std::array<bool, 8> mute{}, solo{}; // while any pad is soloed, only soloed pads sound
+    std::array<bool, 8> ownOutput{};    // set to sound on its own output rather than the main one
     int length = 16;                    // steps the pattern plays, 1..16
     int noteBase = 36;                  // the note of pad 1
     int midiChannel = 0;                // 0: all channels

@@ -147,7 +147,9 @@ std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& setting
     if (error = settingsProblem (settings); error.isNotEmpty())
         return {};
 
-    auto instance = pluginhost::load (settings.bundle, settings.sampleRate, settings.blockSize, error);
+    auto instance =
+        pluginhost::load (settings.bundle, settings.sampleRate, settings.blockSize, error,
+                          settings.padOutputs ? pluginhost::Buses::all : pluginhost::Buses::mainOnly);
     if (instance == nullptr)
         return {};
 
@@ -185,7 +187,8 @@ bool render (const Settings& settings, const BlockSink& sink, juce::String& erro
         return false;
 
     const auto total = totalFrames (settings);
-    juce::AudioBuffer<float> block (2, settings.blockSize);
+    const int channels = instance->getTotalNumOutputChannels();
+    juce::AudioBuffer<float> block (channels, settings.blockSize);
     juce::MidiBuffer midi;
 
     pluginhost::TestPlayHead head;
@@ -200,7 +203,7 @@ bool render (const Settings& settings, const BlockSink& sink, juce::String& erro
         head.ppq = hostBeat (settings, done);
         // The hosting layer clears the output channels before each call, and the instrument
         // writes every frame of them.
-        block.setSize (2, frames, false, false, true);
+        block.setSize (channels, frames, false, false, true);
         midi.clear();
         instance->processBlock (block, midi);
         finished = sink (block);
@@ -226,7 +229,9 @@ bool renderWav (const Settings& settings, const juce::File& file, int bitsPerSam
             writer = WavWriter::create (file, settings.sampleRate, bitsPerSample);
             created = true;
         }
-        meter.add (block);
+        // The main output, the first two channels.
+        meter.add (block.getReadPointer (0), block.getNumSamples());
+        meter.add (block.getReadPointer (1), block.getNumSamples());
         if (writer != nullptr && writer->write (block))
             return true;
         error = "Unable to write " + file.getFullPathName();

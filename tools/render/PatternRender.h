@@ -26,9 +26,14 @@ struct Settings
     std::optional<std::vector<int>> chain;
     double sampleRate = 48000.0;
     int blockSize = 512;
+    // Every output of the instance on, each pad's own beside the main one, as a host that offers
+    // them all has it: a pad set to sound on its own output sounds there alone. Off, the main
+    // output alone, on which every pad sounds.
+    bool padOutputs = false;
 };
 
-// Receives each rendered block of stereo audio as it is made; false stops the render.
+// Receives each rendered block as it is made: the main output's two channels, then (with
+// padOutputs) two for each pad's own output in pad order; false stops the render.
 using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
 // Told the frames done and the frames in all after each block.
 using Progress = std::function<void (juce::int64 done, juce::int64 total)>;
