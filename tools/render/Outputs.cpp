@@ -36,14 +36,9 @@ constexpr int channelsWithPadOutputs = 2 * (1 + 8);
 bool writeOutputs (const Settings& settings, const juce::File& directory, juce::Array<juce::File>& written,
                    juce::String& error, const Progress& progress)
 {
-    const auto pattern = readDocument (settings, error);
+    const auto pattern = readDocument (settings, directory, error);
     if (!pattern.document.isValid())
         return false;
-    if (!directory.createDirectory())
-    {
-        error = "Unable to create " + directory.getFullPathName();
-        return false;
-    }
 
     std::vector<OutputFile> files;
     files.push_back ({ 0, directory.getChildFile (mainOutputFileName()), nullptr });

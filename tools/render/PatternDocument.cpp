@@ -126,4 +126,15 @@ PatternDocument readDocument (const Settings& settings, juce::String& error)
         error = "The instrument gave no readable state.";
     return result;
 }
+
+PatternDocument readDocument (const Settings& settings, const juce::File& directory, juce::String& error)
+{
+    auto result = readDocument (settings, error);
+    if (result.document.isValid() && !directory.createDirectory())
+    {
+        error = "Unable to create " + directory.getFullPathName();
+        result.document = {};
+    }
+    return result;
+}
 } // namespace patternrender

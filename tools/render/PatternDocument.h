@@ -44,4 +44,8 @@ PatternDocument readDocument (juce::AudioPluginInstance& instance);
 // The document of the instance that render (settings) plays; an invalid document with `error`
 // filled when there is none.
 PatternDocument readDocument (const Settings& settings, juce::String& error);
+
+// The same, for files to be written into `directory`, which is made when missing: an invalid
+// document with `error` filled also when it cannot be made.
+PatternDocument readDocument (const Settings& settings, const juce::File& directory, juce::String& error);
 } // namespace patternrender
