@@ -38,6 +38,7 @@ void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+    findOwnOutputs (buffer);
 
     const int frames = buffer.getNumSamples();
     // A block without frames handles no event, so the editor's queued notes wait for the next one
@@ -164,6 +165,33 @@ void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (size_t v = 0; v < voices.size(); ++v)
         playheads.publish ((int)v, voices[v].active, voices[v].pad, voices[v].rateMode, voices[v].position);
     midi.clear();
+}
+
+void TessaroEngine::findOwnOutputs (const juce::AudioBuffer<float>& buffer)
+{
+    // A setting read once a block: a change from the message thread has no defined frame.
+    padsOnOwnOutputs = 0;
+    uint32_t wanted = 0;
+    for (int p = 0; p < numPads; ++p)
+        if (pads[(size_t)p].output.load (std::memory_order_relaxed) == ownOutput)
+            wanted |= 1u << p;
+    if (wanted == 0)
+        return;
+
+    // The host changes the buses only while it runs no block. A bus that is off has no channels.
+    int channel = 0;
+    for (int b = 0, buses = getBusCount (false); b < buses; ++b)
+    {
+        const int channels = getBus (false, b)->getNumberOfChannels();
+        const int pad = b - 1;
+        if (pad >= 0 && pad < numPads && ((wanted >> pad) & 1u) != 0 && channels == 2 &&
+            channel + 1 < buffer.getNumChannels())
+        {
+            ownOutputChannel[(size_t)pad] = channel;
+            padsOnOwnOutputs |= 1u << pad;
+        }
+        channel += channels;
+    }
 }
 
 void TessaroEngine::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

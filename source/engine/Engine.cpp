@@ -1,4 +1,4 @@
-// The engine as a host sets it up: its seven parameters, the stereo output, and preparation.
+// The engine as a host sets it up: its seven parameters, its outputs, and preparation.
 #include "Engine.h"
 #include "HostParameters.h"
 
@@ -18,8 +18,7 @@ std::unique_ptr<hostparameters::Float> linearFloat (const char* paramId, const c
 } // namespace
 
 TessaroEngine::TessaroEngine()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Stereo", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", layout())
+    : juce::AudioProcessor (outputBuses()), parameters (*this, nullptr, "PARAMETERS", layout())
 {
     formatManager.registerBasicFormats();
 
@@ -63,7 +62,23 @@ void TessaroEngine::prepareToPlay (double newSampleRate, int)
 
 void TessaroEngine::releaseResources() {}
 
+juce::AudioProcessor::BusesProperties TessaroEngine::outputBuses()
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    auto buses = BusesProperties().withOutput ("Stereo", stereo, true);
+    // An LV2 plug-in's ports are fixed, and a host connects them all, so the plug-in could not tell
+    // an output the user routes from one the host leaves unheard: there the pads sound on the main
+    // output alone.
+    const auto loadedAs = juce::PluginHostType::getPluginLoadedAs();
+    if (loadedAs == wrapperType_LV2)
+        return buses;
+    for (int p = 0; p < numPads; ++p)
+        buses = buses.withOutput ("Pad " + juce::String (p + 1), stereo, loadedAs == wrapperType_Standalone);
+    return buses;
+}
+
 bool TessaroEngine::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    // A pad's own output in another layout than stereo leaves the pad on the main output.
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }

@@ -45,9 +45,17 @@ public:
     // A step's velocity, 1 to fullVelocity; a step at fullVelocity plays as a MIDI note of
     // velocity 127 does, at 1.0.
     static constexpr int fullVelocity = 127;
+    // The buses a host sees: the main stereo output "Stereo", then (except in the LV2 build) a
+    // stereo output of each pad's own, "Pad 1" to "Pad 8", off until the host turns it on (on in the
+    // standalone application).
+    static BusesProperties outputBuses();
+
     // A pad in choke group g (1..maxChokeGroup) cuts off the sounding voices of every other pad in
     // group g when it starts a voice; group 0 cuts nothing and is never cut.
     static constexpr int maxChokeGroup = 8;
+    // Where a pad sounds: the main output, or its own ("Pad 1" to "Pad 8", after the main one). A pad
+    // whose own output the host has not turned on sounds on the main output.
+    static constexpr int mainOutput = 0, ownOutput = 1;
 
     //==============================================================================================
     // Samples and pads
@@ -71,24 +79,25 @@ public:
         // The sample the pad plays, owned by retainedSamples (padSample()) and changed by
         // install(). The audio thread reads it only through retainedSamples.acquire().
         std::atomic<const Sample*> sample{ nullptr };
-        std::atomic<float> pitch{ 0.0f };      // semitones
-        std::atomic<float> level{ 1.0f };      // linear gain
-        std::atomic<float> pan{ 0.0f };        // -1 left .. 1 right
-        std::atomic<float> fine{ 0.0f };       // cents
-        std::atomic<float> start{ 0.0f };      // fraction of the sample
-        std::atomic<float> end{ 1.0f };        // fraction of the sample
-        std::atomic<float> loopStart{ 0.0f };  // fraction of the sample
-        std::atomic<float> loopEnd{ 1.0f };    // fraction of the sample
-        std::atomic<float> attack{ 2.0f };     // ms
-        std::atomic<float> decay{ 0.0f };      // ms (0: no decay stage)
-        std::atomic<float> sustain{ 1.0f };    // level
-        std::atomic<float> releaseMs{ 80.0f }; // ms
-        std::atomic<float> cutoff{ 20000.0f }; // Hz
-        std::atomic<float> resonance{ 0.0f };  // amount (0: none)
-        std::atomic<float> bend{ 0.0f };       // semitones at note start
-        std::atomic<float> bendTime{ 100.0f }; // ms
-        std::atomic<int32_t> rate{ 1 };        // rate mode (a fresh instance plays 12-bit)
-        std::atomic<int32_t> chokeGroup{ 0 };  // 0 none, else cut off by its group's pads
+        std::atomic<float> pitch{ 0.0f };          // semitones
+        std::atomic<float> level{ 1.0f };          // linear gain
+        std::atomic<float> pan{ 0.0f };            // -1 left .. 1 right
+        std::atomic<float> fine{ 0.0f };           // cents
+        std::atomic<float> start{ 0.0f };          // fraction of the sample
+        std::atomic<float> end{ 1.0f };            // fraction of the sample
+        std::atomic<float> loopStart{ 0.0f };      // fraction of the sample
+        std::atomic<float> loopEnd{ 1.0f };        // fraction of the sample
+        std::atomic<float> attack{ 2.0f };         // ms
+        std::atomic<float> decay{ 0.0f };          // ms (0: no decay stage)
+        std::atomic<float> sustain{ 1.0f };        // level
+        std::atomic<float> releaseMs{ 80.0f };     // ms
+        std::atomic<float> cutoff{ 20000.0f };     // Hz
+        std::atomic<float> resonance{ 0.0f };      // amount (0: none)
+        std::atomic<float> bend{ 0.0f };           // semitones at note start
+        std::atomic<float> bendTime{ 100.0f };     // ms
+        std::atomic<int32_t> rate{ 1 };            // rate mode (a fresh instance plays 12-bit)
+        std::atomic<int32_t> chokeGroup{ 0 };      // 0 none, else cut off by its group's pads
+        std::atomic<int32_t> output{ mainOutput }; // mainOutput, or ownOutput when the host has it on
         std::atomic<bool> reverse{ false };
         std::atomic<bool> loop{ false };
         std::atomic<bool> pingPong{ false };
@@ -109,6 +118,7 @@ public:
         bool reverse = false, loop = false, pingPong = false, gate = false, filter = false;
         int32_t rate = 0;
         int32_t chokeGroup = 0;
+        int32_t output = 0;
 
         bool operator== (const SoundSettings&) const = default;
     };
@@ -366,6 +376,13 @@ private:
     uint64_t triggerCounter = 0;
     double currentTempo = 120.0;
     bool soloActive = false;
+    // The pads that sound on their own outputs in this block (bit p: a pad set to its own output
+    // whose output the host has turned on), and where each such output's left channel is in the
+    // block's buffer (its right channel follows).
+    uint32_t padsOnOwnOutputs = 0;
+    std::array<int32_t, numPads> ownOutputChannel{};
+    // Finds them for the block in `buffer`.
+    void findOwnOutputs (const juce::AudioBuffer<float>& buffer);
 
     // The host parameters' value objects, looked up once: the audio thread reads them by pointer.
     // renderSpan() reads `master` once for each run of frames it mixes down.

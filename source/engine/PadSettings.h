@@ -177,6 +177,7 @@ inline constexpr auto table = std::to_array<Setting> ({
     flag ("mute", &Pad::mute),
     flag ("solo", &Pad::solo),
     whole ("chokeGroup", &Pad::chokeGroup, &Sound::chokeGroup, TessaroEngine::maxChokeGroup, true),
+    whole ("output", &Pad::output, &Sound::output, TessaroEngine::ownOutput, true),
 });
 
 // The row with key `key` (a compile-time error when there is none).

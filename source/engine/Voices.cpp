@@ -57,6 +57,7 @@
 #include "voice/Mixing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -96,6 +97,23 @@ void setRegion (Voice& voice, const Pad& pad, int frames)
     voice.loopEnd = loopEnd <= voice.loopStart ? voice.loopStart + 1 : std::min (loopEnd, voice.end);
 }
 
+// Writes `frames` frames of the sums `left` and `right` at the master level through the soft clip to
+// `toLeft` and `toRight` (none: a mono output takes the left alone); the largest value written.
+float masterAndClip (const float* left, const float* right, int frames, float master, float* toLeft,
+                     float* toRight)
+{
+    float peak = 0.0f;
+    for (int i = 0; i < frames; ++i)
+    {
+        float l, r;
+        softclip::clipFrame (left[i] * master, right[i] * master, l, r);
+        toLeft[i] = l;
+        if (toRight != nullptr)
+            toRight[i] = r;
+        peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+    }
+    return peak;
+}
 } // namespace
 
 void TessaroEngine::trigger (int padIndex, int note, float velocity, bool fromSequencer)
@@ -202,33 +220,50 @@ void TessaroEngine::renderSpan (juce::AudioBuffer<float>& buffer, int start, int
                                                 soloActive };
 
     // Each voice adds a chunk into the sums in voice order: the same additions in the same order as
-    // mixing all voices frame by frame.
+    // mixing all voices frame by frame. Every output sums its own voices so: the main output those
+    // of the pads that sound there, each pad's own output that pad's.
     using voicerender::chunk;
     alignas (16) float rowsLeft[numVoices][chunk], rowsRight[numVoices][chunk];
     alignas (16) float left[chunk], right[chunk];
     float* outLeft = buffer.getWritePointer (0);
     float* outRight = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
+    constexpr uint32_t allVoices = (1u << numVoices) - 1u;
+    uint32_t ownVoices = 0; // the voices that sound on their pads' own outputs
+    if (padsOnOwnOutputs != 0)
+        for (int v = 0; v < numVoices; ++v)
+            if (voices[(size_t)v].active && ((padsOnOwnOutputs >> voices[(size_t)v].pad) & 1u) != 0)
+                ownVoices |= 1u << v;
+
     for (int done = 0; done < count; done += chunk)
     {
         const int frames = std::min (chunk, count - done);
-        std::fill_n (left, voicerender::wholeFours (frames), 0.0f);
-        std::fill_n (right, voicerender::wholeFours (frames), 0.0f);
-        voicerender::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames);
-
         // A change of the master level from the message thread has no defined frame either: one
-        // reading serves the chunk. The peak is the largest of the chunk's, published once.
+        // reading serves the chunk, on every output. The peak is the largest of the chunk's on all
+        // outputs, published once.
         const float master = values.master->load();
         float peak = 0.0f;
-        for (int i = 0; i < frames; ++i)
+        const auto mixDown = [&] (uint32_t voiceMask, float* toLeft, float* toRight)
         {
-            float l, r;
-            softclip::clipFrame (left[i] * master, right[i] * master, l, r);
-            const int frame = start + done + i;
-            outLeft[frame] = l;
-            if (outRight != nullptr)
-                outRight[frame] = r;
-            peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+            std::fill_n (left, voicerender::wholeFours (frames), 0.0f);
+            std::fill_n (right, voicerender::wholeFours (frames), 0.0f);
+            voicerender::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames,
+                                       voiceMask);
+            peak = std::max (peak, masterAndClip (left, right, frames, master, toLeft + start + done,
+                                                  toRight != nullptr ? toRight + start + done : nullptr));
+        };
+
+        mixDown (allVoices & ~ownVoices, outLeft, outRight);
+        for (uint32_t rest = ownVoices; rest != 0;)
+        {
+            const int pad = voices[(size_t)std::countr_zero (rest)].pad;
+            uint32_t ofPad = 0;
+            for (int v = 0; v < numVoices; ++v)
+                if (((rest >> v) & 1u) != 0 && voices[(size_t)v].pad == pad)
+                    ofPad |= 1u << v;
+            rest &= ~ofPad;
+            const int channel = ownOutputChannel[(size_t)pad];
+            mixDown (ofPad, buffer.getWritePointer (channel), buffer.getWritePointer (channel + 1));
         }
         if (peak > peakLevel.load())
             peakLevel.store (peak);

@@ -185,19 +185,23 @@ bool localKit::load (TessaroEngine& engine, const juce::File& kitFile, juce::Str
     }
 
     std::array<std::shared_ptr<const TessaroEngine::Sample>, TessaroEngine::numPads> staged;
-    // The one setting a kit may give besides the sample.
-    constexpr const auto& choke = padsettings::named ("chokeGroup");
-    std::array<double, TessaroEngine::numPads> chokeGroups{};
+    // The settings a kit may give besides the sample: the choke group and the output.
+    static constexpr std::array<const padsettings::Setting*, 2> kitSettings{
+        &padsettings::named ("chokeGroup"), &padsettings::named ("output")
+    };
+    std::array<std::array<double, kitSettings.size()>, TessaroEngine::numPads> values{};
     for (int k = 0; k < TessaroEngine::numPads; ++k)
     {
         staged[(size_t)k] =
             stageEntry (entries[k], kitFile.getParentDirectory(), engine.formatManager, error);
         if (staged[(size_t)k] == nullptr)
             return false;
-        // Optional: a kit without it, or with a value that is no number, cuts nothing.
-        chokeGroups[(size_t)k] = (double)numberReading::integerOr (
-            entries[k].getProperty (choke.key, {}), (juce::int64)choke.fallback, (juce::int64)choke.low,
-            (juce::int64)choke.high);
+        // Optional: a kit without one, or with a value that is no number, leaves it at its fallback
+        // (no choke group, the main output).
+        for (size_t s = 0; s < kitSettings.size(); ++s)
+            values[(size_t)k][s] = (double)numberReading::integerOr (
+                entries[k].getProperty (kitSettings[s]->key, {}), (juce::int64)kitSettings[s]->fallback,
+                (juce::int64)kitSettings[s]->low, (juce::int64)kitSettings[s]->high);
     }
 
     engine.stopRequested = true;
@@ -205,7 +209,8 @@ bool localKit::load (TessaroEngine& engine, const juce::File& kitFile, juce::Str
     {
         engine.install (k, staged[(size_t)k]);
         engine.resetPadSettings (k);
-        choke.store (engine.pads[(size_t)k], chokeGroups[(size_t)k]);
+        for (size_t s = 0; s < kitSettings.size(); ++s)
+            kitSettings[s]->store (engine.pads[(size_t)k], values[(size_t)k][s]);
     }
     error = {};
     return true;

@@ -131,7 +131,8 @@ TEST (ProcessorShell, AcceptsExactlyAStereoOutput)
 {
     TessaroProcessor processor;
     using Set = juce::AudioChannelSet;
-    EXPECT_TRUE (processor.checkBusesLayoutSupported (outputLayout (Set::stereo())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (processor.getBusesLayout()));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (outputLayout (Set::stereo())));
     EXPECT_TRUE (processor.isBusesLayoutSupported (outputLayout (Set::stereo(), Set::mono())));
     EXPECT_TRUE (processor.isBusesLayoutSupported (outputLayout (Set::stereo(), Set::create5point1())));
     EXPECT_FALSE (processor.isBusesLayoutSupported (outputLayout (Set::mono())));
@@ -140,13 +141,21 @@ TEST (ProcessorShell, AcceptsExactlyAStereoOutput)
     EXPECT_FALSE (processor.isBusesLayoutSupported (juce::AudioProcessor::BusesLayout{}));
 }
 
-TEST (ProcessorShell, HasOneStereoOutputBusAndNoInput)
+// The main stereo output, then each pad's own, off until the host turns it on.
+TEST (ProcessorShell, HasAStereoMainOutputThenOnePerPadAndNoInput)
 {
     TessaroProcessor processor;
     EXPECT_EQ (processor.getBusCount (true), 0);
-    ASSERT_EQ (processor.getBusCount (false), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1 + TessaroProcessor::numPads);
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Stereo");
     EXPECT_TRUE (processor.getBus (false, 0)->isEnabledByDefault());
+    for (int p = 0; p < TessaroProcessor::numPads; ++p)
+    {
+        const auto* bus = processor.getBus (false, 1 + p);
+        EXPECT_EQ (bus->getName(), "Pad " + juce::String (p + 1));
+        EXPECT_FALSE (bus->isEnabledByDefault());
+        EXPECT_EQ (bus->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    }
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
 }
 

@@ -81,16 +81,8 @@ TEST (ChokeGroupThroughTheBundle, ASavedDocumentNamesTheGroupOnlyOnPadsThatHaveO
     rawstate::set (*instance, document (3, 0));
 
     const auto bytes = rawstate::get (*instance);
+    EXPECT_EQ (hoststate::padsCarrying (bytes, "chokeGroup"), std::vector<int> ({ 0 }));
     auto saved = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
-    ASSERT_TRUE (saved.isValid());
-    for (int pad = 0; pad < 8; ++pad)
-    {
-        const auto node = rawstate::padNode (saved, pad);
-        ASSERT_TRUE (node.isValid()) << pad;
-        if (pad == 0)
-            EXPECT_EQ ((int)node.getProperty ("chokeGroup"), 3);
-        else
-            EXPECT_FALSE (node.hasProperty ("chokeGroup")) << pad;
-    }
+    EXPECT_EQ ((int)rawstate::padNode (saved, 0).getProperty ("chokeGroup"), 3);
 }
 } // namespace

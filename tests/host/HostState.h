@@ -8,6 +8,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -77,6 +78,17 @@ inline juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
     return block;
 }
 
+// The pads (0..7) whose nodes in the document `bytes` carry `key`.
+inline std::vector<int> padsCarrying (const juce::MemoryBlock& bytes, const char* key)
+{
+    auto document = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+    std::vector<int> pads;
+    for (int pad = 0; pad < 8; ++pad)
+        if (rawstate::padNode (document, pad).hasProperty (key))
+            pads.push_back (pad);
+    return pads;
+}
+
 // Renders blocks `first` .. `first + blocks - 1` of `blockSize` frames with the host playing from
 // the first beat at block 0, and MIDI from `midiAt` (called with the block's index and its buffer).
 inline juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int first, int blocks,
@@ -88,7 +100,9 @@ inline juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int
     head.bpm = 120.0;
     instance.setPlayHead (&head);
 
-    juce::AudioBuffer<float> output (2, blocks * blockSize), block (2, blockSize);
+    // Every channel of every output the host turned on (the main output's first).
+    const int channels = std::max (2, instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> output (channels, blocks * blockSize), block (channels, blockSize);
     for (int b = 0; b < blocks; ++b)
     {
         head.ppq = (double)((first + b) * blockSize) / sampleRate * head.bpm / 60.0;
@@ -96,7 +110,7 @@ inline juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int
         midiAt (first + b, midi);
         block.clear();
         instance.processBlock (block, midi);
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < channels; ++c)
             output.copyFrom (c, b * blockSize, block, c, 0, blockSize);
     }
     instance.setPlayHead (nullptr);

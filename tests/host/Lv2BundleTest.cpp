@@ -589,6 +589,41 @@ TEST_F (Lv2Bundle, SessionWithAHostileOggSampleLeavesTheInstanceAsItWas)
 // from its demo kit: it round-trips through both bundles' state, byte for byte, and plays the same
 // bits in both, following the host's position from the first beat, with notes and program changes
 // on top.
+// Renders `blocks` blocks through both instances with the hosts playing from the first beat at
+// 120 BPM and the MIDI of `midiOf`: the same bits, and sound.
+void expectSameSoundWhilePlaying (lv2host::Instance& lv2, juce::AudioPluginInstance& vst3, int blocks,
+                                  int blockSize, const std::function<juce::MidiBuffer (int)>& midiOf)
+{
+    const auto fromLv2 =
+        renderLv2 (lv2, blocks, blockSize, midiOf,
+                   [blockSize] (int b) {
+                       return lv2host::Position{ (double)(b * blockSize) / rate * 2.0, 120.0, true };
+                   });
+    const auto fromVst3 = hoststate::render (vst3, 0, blocks, blockSize, rate,
+                                             [&] (int b, juce::MidiBuffer& midi) { midi = midiOf (b); });
+    EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
+    EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
+}
+
+// Gives `instance` the state `document` through a session of its own (saved, its document swapped,
+// restored) and returns the document it saves after that.
+juce::MemoryBlock restoredThroughSession (lv2host::Instance& instance, const juce::MemoryBlock& document)
+{
+    juce::TemporaryFile folder, again;
+    if (!folder.getFile().createDirectory() || !again.getFile().createDirectory())
+        return {};
+    const juce::File session (instance.saveState (folder.getFile().getFullPathName().toStdString()));
+    const auto saved = session.loadFileAsString();
+    if (!session.replaceWithText (saved.replace (documentText (saved), document.toBase64Encoding())) ||
+        !instance.restoreState (session.getFullPathName().toStdString()))
+        return {};
+    juce::MemoryBlock fromSession;
+    fromSession.fromBase64Encoding (
+        documentText (juce::File (instance.saveState (again.getFile().getFullPathName().toStdString()))
+                          .loadFileAsString()));
+    return fromSession;
+}
+
 TEST_F (Lv2Bundle, PatternsVelocitiesAndAChainRoundTripAndSoundAsThroughTheVst3Bundle)
 {
     constexpr int blockSize = 500, blocks = 3 * 96000 / blockSize + 20;
@@ -628,16 +663,7 @@ TEST_F (Lv2Bundle, PatternsVelocitiesAndAChainRoundTripAndSoundAsThroughTheVst3B
 
     auto lv2 = instantiate (blockSize);
     ASSERT_NE (lv2, nullptr);
-    juce::TemporaryFile folder, again;
-    ASSERT_TRUE (folder.getFile().createDirectory() && again.getFile().createDirectory());
-    const juce::File session (lv2->saveState (folder.getFile().getFullPathName().toStdString()));
-    const auto saved = session.loadFileAsString();
-    ASSERT_TRUE (session.replaceWithText (saved.replace (documentText (saved), document.toBase64Encoding())));
-    ASSERT_TRUE (lv2->restoreState (session.getFullPathName().toStdString()));
-    juce::MemoryBlock fromLv2Session;
-    ASSERT_TRUE (fromLv2Session.fromBase64Encoding (documentText (
-        juce::File (lv2->saveState (again.getFile().getFullPathName().toStdString())).loadFileAsString())));
-    EXPECT_EQ (fromLv2Session, document);
+    EXPECT_EQ (restoredThroughSession (*lv2, document), document);
 
     const auto midiOf = [] (int block)
     {
@@ -649,15 +675,36 @@ TEST_F (Lv2Bundle, PatternsVelocitiesAndAChainRoundTripAndSoundAsThroughTheVst3B
             midi.addEvent (juce::MidiMessage::programChange (1, block % 16), 77);
         return midi;
     };
-    const auto fromLv2 =
-        renderLv2 (*lv2, blocks, blockSize, midiOf,
-                   [] (int b) {
-                       return lv2host::Position{ (double)(b * blockSize) / rate * 2.0, 120.0, true };
-                   });
-    const auto fromVst3 = hoststate::render (*vst3, 0, blocks, blockSize, rate,
-                                             [&] (int b, juce::MidiBuffer& midi) { midi = midiOf (b); });
+    expectSameSoundWhilePlaying (*lv2, *vst3, blocks, blockSize, midiOf);
+}
 
-    EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.1f);
-    EXPECT_EQ (mismatches (fromLv2, fromVst3, 0.0f), 0);
+// The LV2 build publishes the main output alone (its ports are fixed and a host connects them all,
+// so an output of a pad's own could not tell a routed port from one left unheard): a pad set to its
+// own output keeps the setting and plays on the main output, as through a VST3 host that leaves the
+// pads' outputs off.
+TEST_F (Lv2Bundle, APadSetToItsOwnOutputKeepsItAndPlaysOnTheMainOutput)
+{
+    constexpr int blockSize = 512, blocks = 40;
+    juce::String error;
+    auto vst3 = pluginhost::load (pluginhost::builtBundle(), rate, blockSize, error);
+    ASSERT_NE (vst3, nullptr) << error;
+    rawstate::set (
+        *vst3, rawstate::edited (*vst3,
+                                 [] (juce::ValueTree& document)
+                                 {
+                                     for (const int pad : { 0, 3 })
+                                         rawstate::padNode (document, pad).setProperty ("output", 1, nullptr);
+                                 }));
+    const auto document = rawstate::get (*vst3);
+
+    auto lv2 = instantiate (blockSize);
+    ASSERT_NE (lv2, nullptr);
+    const auto kept = restoredThroughSession (*lv2, document);
+    EXPECT_EQ (kept, document);
+    auto tree = juce::ValueTree::readFromData (kept.getData(), kept.getSize());
+    EXPECT_EQ ((int)rawstate::padNode (tree, 3).getProperty ("output"), 1);
+
+    const auto midiOf = [] (int block) { return notesOfBlock (block, blockSize); };
+    expectSameSoundWhilePlaying (*lv2, *vst3, blocks, blockSize, midiOf);
 }
 } // namespace

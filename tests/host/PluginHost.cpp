@@ -16,7 +16,7 @@ juce::OwnedArray<juce::PluginDescription> describe (const juce::File& bundle)
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
-                                                 juce::String& error, Buses buses)
+                                                 juce::String& error, Outputs outputs)
 {
     auto descriptions = describe (bundle);
     if (descriptions.isEmpty())
@@ -30,18 +30,11 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, doubl
     if (instance == nullptr)
         return nullptr;
 
-    instance->enableAllBuses();
-    if (buses == Buses::mainOnly)
-    {
-        auto layout = instance->getBusesLayout();
-        for (int b = 1; b < layout.outputBuses.size(); ++b)
-            layout.outputBuses.getReference (b) = juce::AudioChannelSet::disabled();
-        if (!instance->setBusesLayout (layout))
-        {
-            error = "The instrument cannot play with its main output alone.";
-            return nullptr;
-        }
-    }
+    if (outputs == Outputs::all)
+        instance->enableAllBuses();
+    else
+        for (int b = 0; b < instance->getBusCount (false); ++b)
+            instance->getBus (false, b)->enable (b == 0);
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
     return instance;

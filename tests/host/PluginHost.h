@@ -16,18 +16,17 @@ juce::File builtBundle();
 // The descriptions the VST3 factory in `bundle` registers (one per instrument class).
 juce::OwnedArray<juce::PluginDescription> describe (const juce::File& bundle);
 
-// The outputs load() turns on: every bus the instrument has, or its main output alone, as a host
-// that offers a stereo output and nothing more.
-enum class Buses
+// Which outputs load() turns on: the main stereo output alone, or every output the plug-in has.
+enum class Outputs
 {
-    all,
-    mainOnly
+    main,
+    all
 };
 
-// A new instance, prepared at `sampleRate` and `blockSize` with `buses` enabled.
-// Returns nullptr and fills `error` when the bundle cannot be loaded.
+// A new instance, prepared at `sampleRate` and `blockSize` with the `outputs` turned on (the others
+// off). Returns nullptr and fills `error` when the bundle cannot be loaded.
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize,
-                                                 juce::String& error, Buses buses = Buses::all);
+                                                 juce::String& error, Outputs outputs = Outputs::main);
 
 // A play head whose answers the caller sets before each block. `position` empty: the host
 // gives no position (tempo only); `available` false: no answer at all.

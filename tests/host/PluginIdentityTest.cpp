@@ -40,12 +40,19 @@ TEST_F (PluginIdentity, TakesMidiAndGivesNone)
     EXPECT_FALSE (instance->producesMidi());
 }
 
-TEST_F (PluginIdentity, HasOneStereoOutputBus)
+// The main stereo output first, then one per pad that stays off until the host turns it on.
+TEST_F (PluginIdentity, HasAStereoMainOutputThenOnePerPadOff)
 {
     EXPECT_EQ (instance->getBusCount (true), 0);
-    ASSERT_EQ (instance->getBusCount (false), 1);
+    ASSERT_EQ (instance->getBusCount (false), 9);
     EXPECT_EQ (instance->getBus (false, 0)->getName(), "Stereo");
     EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    for (int p = 0; p < 8; ++p)
+    {
+        EXPECT_EQ (instance->getBus (false, 1 + p)->getName(), "Pad " + juce::String (p + 1));
+        EXPECT_FALSE (instance->getBus (false, 1 + p)->isEnabled()) << p;
+    }
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
 TEST_F (PluginIdentity, RefusesMonoAndSurroundOutputs)

@@ -1,6 +1,7 @@
 // Local kits: eight sample files named by a JSON file in their folder, loaded all or nothing.
 #include "persistence/LocalKit.h"
 #include "InstrumentState.h"
+#include "engine/PadSettings.h"
 #include "persistence/SampleFiles.h"
 #include "support/OggVorbisCrafting.h"
 
@@ -136,12 +137,14 @@ TEST_F (LocalKit, TakesSubfoldersNamesAndOneFileForManyPads)
     }
 }
 
-// A pad's optional "chokeGroup" as the kit writes it (nothing: no key), and the group it gets.
+// A pad's optional "chokeGroup" or "output" as the kit writes it (nothing: no key), and the value
+// the pad gets.
 struct KitGroupCase
 {
     const char* label;
     const char* stored;
     int expected;
+    const char* key = "chokeGroup";
 };
 
 std::ostream& operator<< (std::ostream& os, const KitGroupCase& c)
@@ -156,11 +159,15 @@ class KitChokeGroups : public LocalKit, public testing::WithParamInterface<KitGr
 TEST_P (KitChokeGroups, AreReadWhereGivenAndLimited)
 {
     const auto& c = GetParam();
-    const juce::String extra =
-        c.stored == nullptr ? juce::String() : ", \"chokeGroup\": " + juce::String (c.stored);
+    const juce::String extra = c.stored == nullptr
+                                   ? juce::String()
+                                   : ", \"" + juce::String (c.key) + "\": " + juce::String (c.stored);
     ASSERT_TRUE (load (kitText (2, "{ \"file\": \"s2.wav\"" + extra + " }"))) << error;
+    const auto& setting =
+        *std::find_if (padsettings::table.begin(), padsettings::table.end(),
+                       [&] (const padsettings::Setting& s) { return juce::String (s.key) == c.key; });
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (processor.pads[(size_t)i].chokeGroup.load(), i == 2 ? c.expected : 0) << "pad " << i;
+        EXPECT_EQ (setting.load (processor.pads[(size_t)i]), i == 2 ? c.expected : 0) << "pad " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Values, KitChokeGroups,
@@ -171,7 +178,12 @@ INSTANTIATE_TEST_SUITE_P (Values, KitChokeGroups,
                                            KitGroupCase{ "fractionIsTruncated", "2.7", 2 },
                                            KitGroupCase{ "numberAsTextIsRead", "\"4\"", 4 },
                                            KitGroupCase{ "wordIsNone", "\"hat\"", 0 },
-                                           KitGroupCase{ "nullIsNone", "null", 0 }),
+                                           KitGroupCase{ "nullIsNone", "null", 0 },
+                                           KitGroupCase{ "outputMissingIsMain", nullptr, 0, "output" },
+                                           KitGroupCase{ "outputOwn", "1", 1, "output" },
+                                           KitGroupCase{ "outputTwoIsOwn", "2", 1, "output" },
+                                           KitGroupCase{ "outputMinusOneIsMain", "-1", 0, "output" },
+                                           KitGroupCase{ "outputWordIsMain", "\"own\"", 0, "output" }),
                           labelOf);
 
 TEST_F (LocalKit, ReadsSingleQuotedValuesAndBracketsInsideStrings)

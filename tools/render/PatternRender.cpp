@@ -149,7 +149,7 @@ std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& setting
 
     auto instance =
         pluginhost::load (settings.bundle, settings.sampleRate, settings.blockSize, error,
-                          settings.padOutputs ? pluginhost::Buses::all : pluginhost::Buses::mainOnly);
+                          settings.padOutputs ? pluginhost::Outputs::all : pluginhost::Outputs::main);
     if (instance == nullptr)
         return {};
 

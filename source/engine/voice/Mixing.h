@@ -24,13 +24,15 @@ namespace voicerender
 {
 namespace
 {
-// Adds the next `frames` frames of every sounding voice into `left` and `right`, in voice order.
+// Adds the next `frames` frames of every sounding voice in `voiceMask` (bit v: voice v) into `left`
+// and `right`, in voice order; the voices outside it do not move.
 // Bending, looping voices of one kind render four at a time in lanes, into their rows of `rowsLeft`
 // and `rowsRight` first, each row added in its voice's turn; the others add in their turn directly.
 // `left` and `right` and the rows hold a whole number of fours.
 void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
                    const std::array<Pad, TessaroEngine::numPads>& pads, const SpanConstants& k, float* left,
-                   float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames)
+                   float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames,
+                   uint32_t voiceMask)
 {
     constexpr int numVoices = TessaroEngine::numVoices;
     std::optional<SpanSettings> settings[numVoices];
@@ -43,7 +45,7 @@ void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
     {
         groupOf[v] = -1;
         auto& voice = voices[(size_t)v];
-        if (!voice.active || voice.sample == nullptr)
+        if (!voice.active || voice.sample == nullptr || ((voiceMask >> v) & 1u) == 0)
             continue;
         const auto& pad = settings[v].emplace (pads[(size_t)voice.pad], voice.velocity, k.rate, k.soloActive);
         if (!voice.looping || pad.bend == 0.0f)

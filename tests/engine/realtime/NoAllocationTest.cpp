@@ -241,6 +241,9 @@ void configurePads (TessaroProcessor& processor)
     // Pads 1, 2 and 6 (muted) cut each other off, so voices fade out by choke as others start.
     for (const size_t p : { 1u, 2u, 6u })
         pads[p].chokeGroup = 4;
+    // Pads 2 and 5 play on their own outputs where the host turned them on (not pad 4's).
+    for (const size_t p : { 2u, 4u, 5u })
+        pads[p].output = TessaroProcessor::ownOutput;
 }
 
 // The window's edits through the history, its undos and redos, a drag over many blocks, and more
@@ -292,6 +295,8 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     ASSERT_EQ (processor.wrapperType, GetParam());
     constexpr int blockSize = 256;
+    processor.enableAllBuses();
+    processor.getBus (false, 1 + 4)->enable (false);
     processor.prepareToPlay (48000.0, blockSize);
     for (const int p : { 5, 6, 7 })
         processor.install (p, stereoSample (20000));
@@ -308,9 +313,10 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
 
     HostPosition host;
     processor.setPlayHead (&host);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (16384);
+    float ownOutputsPeak = 0.0f;
 
     for (int block = 0; block < 400; ++block)
     {
@@ -382,11 +388,14 @@ TEST_P (RealTimeSafety, ProcessBlockNeitherAllocatesNorFreesNorLocks)
         else
             processInRealTime (processor, buffer, midi);
         counting = false;
+        for (int c = 2; c < buffer.getNumChannels(); ++c)
+            ownOutputsPeak = std::max (ownOutputsPeak, buffer.getMagnitude (c, 0, blockSize));
         ASSERT_EQ (allocations.load(), 0) << "block " << block;
         ASSERT_EQ (frees.load(), 0) << "block " << block;
     }
     EXPECT_EQ (locks.load(), 0) << "locks taken by the audio thread in 400 blocks";
     EXPECT_GT (EngineTestAccess::triggerCounter (processor), 3000u);
+    EXPECT_GT (ownOutputsPeak, 0.0f);
     EXPECT_EQ (ProcessorTestAccess::history (processor).size(), EditHistory::maxSteps);
     processor.setPlayHead (nullptr);
 }
