@@ -23,6 +23,7 @@
 #include "LaneValues.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
@@ -193,6 +194,54 @@ template <typename State>
 [[gnu::always_inline]] inline bool atRest (const Running& s, const SpanSettings& pad)
 {
     return holdsSustain (s) && s.envelopeLevel == pad.sustain;
+}
+
+// The envelope's step over a run of frames that keeps its stage: the level it starts from, what each
+// frame adds to it, and the frame whose level changes the stage, which the run leaves to the full
+// frame: the first whose level times `direction` is at least `bound` (reachesBound). The attack adds
+// its step; the decay and the release add theirs negated, which rounds as subtracting them does; the
+// sustain stage starts from the sustain level and adds -0, which keeps every level as it is, and its
+// bound, not a number, is never reached. Multiplying by -1 is exact, so -level >= -sustain asks what
+// sustain >= level asks, and -level >= 0 what level <= 0 asks. A frame that starts the release, and a
+// decay of no length, change the stage at once: they have no run (false).
+struct EnvelopeRun
+{
+    float level, step, direction, bound;
+};
+
+[[gnu::always_inline]] inline bool envelopeRun (const Running& s, const SpanSettings& pad, EnvelopeRun& run)
+{
+    if (s.releaseRequested && s.envelopeStage != EnvelopeStage::release)
+        return false;
+    switch (s.envelopeStage)
+    {
+        case EnvelopeStage::attack:
+            run = { s.envelopeLevel, pad.attackStep, 1.0f, 1.0f };
+            return true;
+        case EnvelopeStage::decay:
+            if (pad.decay <= 0.0f)
+                return false;
+            run = { s.envelopeLevel, -pad.decayStep, -1.0f, -pad.sustain };
+            return true;
+        case EnvelopeStage::sustain:
+            run = { pad.sustain, -0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN() };
+            return true;
+        case EnvelopeStage::release:
+        default:
+            run = { s.envelopeLevel, -s.releaseStep, -1.0f, 0.0f };
+            return true;
+    }
+}
+
+// Whether a level (times its run's direction) reaches its run's bound: for one voice, or for any of
+// four side by side.
+[[gnu::always_inline]] inline bool reachesBound (float directed, float bound)
+{
+    return directed >= bound;
+}
+[[gnu::always_inline]] inline bool reachesBound (lanes::Floats directed, lanes::Floats bound)
+{
+    return lanes::anySet (lanes::greaterOrEqual (directed, bound));
 }
 
 //==================================================================================================

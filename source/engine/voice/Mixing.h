@@ -7,15 +7,21 @@
 //   associate, so every path adds each voice's value for a frame in that order: voices that render
 //   alone add straight into the sums in their turn; voices rendered in lanes write rows first, and
 //   each row is added in its voice's turn.
-// - Grouping. Only bending, looping voices go to lanes: a bend moves the increment and so the read
-//   position on every frame, so these are the voices whose frames cannot be skipped, and a loop
-//   keeps them sounding for long. Four of one kind (filtered or not, mono or stereo) form a group,
-//   in voice order, so that the lanes run one compiled path without branches per lane; a voice left
-//   over renders alone.
+// - Grouping. Every looping voice may render in lanes: a loop keeps a voice sounding for long, and a
+//   voice whose envelope moves (attack, decay, release) renders as four side by side as cheaply as one
+//   at rest, each lane stepping through a stage of its own. Four of one kind (bending or not,
+//   filtered or not, mono or stereo) form a group, in voice order, so that the lanes run one compiled
+//   path without branches per lane: four bending loops follow their look-ahead (renderLanes), four
+//   without bend hold gain, pan gains and increment while they stay settled (renderSettledLanes).
+//   A voice left over renders alone.
 // - Dispatch. Every other voice renders alone through the renderFrames compiled for its kind
 //   (looping, filtered, stereo, bending), so that a frame does only the work its voice needs.
+// - Outputs. Only the voices whose bits are set in `voiceMask` render, in voice order, so that
+//   each output can mix its own voices.
 
 #include "FourVoices.h"
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
@@ -24,31 +30,35 @@ namespace voicerender
 {
 namespace
 {
-// Adds the next `frames` frames of every sounding voice into `left` and `right`, in voice order.
-// Bending, looping voices of one kind render four at a time in lanes, into their rows of `rowsLeft`
-// and `rowsRight` first, each row added in its voice's turn; the others add in their turn directly.
-// `left` and `right` and the rows hold a whole number of fours.
+// Adds the next `frames` frames of every sounding voice of `voiceMask` (bit v for voice v) into
+// `left` and `right`, in voice order. Looping voices of one kind render four at a time in lanes,
+// into their rows of `rowsLeft` and `rowsRight` first, each row added in its voice's turn; the
+// others add in their turn directly. `left` and `right` and the rows hold a whole number of fours.
 void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
                    const std::array<Pad, TessaroEngine::numPads>& pads, const SpanConstants& k, float* left,
-                   float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames)
+                   float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames,
+                   uint32_t voiceMask = ~0u)
 {
     constexpr int numVoices = TessaroEngine::numVoices;
     std::optional<SpanSettings> settings[numVoices];
 
-    // The groups: four voices of one kind each, in voice order; a voice left over renders alone.
-    int waiting[4][laneCount], waitingCount[4] = {};
+    // The groups: four voices of one kind each (laneRenderers' index), in voice order; a voice left
+    // over renders alone.
+    constexpr int laneKinds = (int)std::size (laneRenderers);
+    int waiting[laneKinds][laneCount], waitingCount[laneKinds] = {};
     int groups[numVoices / laneCount][laneCount], groupKinds[numVoices / laneCount], groupCount = 0;
     int groupOf[numVoices];
     for (int v = 0; v < numVoices; ++v)
     {
         groupOf[v] = -1;
         auto& voice = voices[(size_t)v];
-        if (!voice.active || voice.sample == nullptr)
+        if ((voiceMask & (1u << v)) == 0 || !voice.active || voice.sample == nullptr)
             continue;
         const auto& pad = settings[v].emplace (pads[(size_t)voice.pad], voice.velocity, k.rate, k.soloActive);
-        if (!voice.looping || pad.bend == 0.0f)
+        if (!voice.looping)
             continue;
-        const int kind = (pad.filter ? 1 : 0) | (voice.rightFrames != voice.leftFrames ? 2 : 0);
+        const int kind = (pad.filter ? 1 : 0) | (voice.rightFrames != voice.leftFrames ? 2 : 0) |
+                         (pad.bend == 0.0f ? 4 : 0);
         waiting[kind][waitingCount[kind]++] = v;
         if (waitingCount[kind] == laneCount)
         {
