@@ -7,6 +7,7 @@
 // renderFrame, each voice as it would alone.
 
 #include "OneVoice.h"
+#include <tuple>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
@@ -17,10 +18,20 @@ namespace
 // Frames whose rows hold four voices' sounds, a lane each (frame-major, as the lanes write them).
 using LaneRows = float[chunk][laneCount];
 
-// The rows of `frames` frames to rows of voices, four frames at a time, up to a whole number of
-// fours (the frames past `frames` get 0).
-inline void rowsToVoices (LaneRows& left, LaneRows& right, float* const* lefts, float* const* rights,
-                          int frames)
+// Where four voices rendered side by side put their sounds: added into the sums `sumLeft` and
+// `sumRight` voice after voice, when they are given, else into each voice's own rows `lefts` and
+// `rights`.
+struct SoundsOfFour
+{
+    float* const* lefts;
+    float* const* rights;
+    float* sumLeft;
+    float* sumRight;
+};
+
+// The frame-major rows of `frames` frames to the voices' sounds (SoundsOfFour), four frames at a
+// time, up to a whole number of fours (the frames past `frames` get 0).
+inline void rowsToVoices (LaneRows& left, LaneRows& right, const SoundsOfFour& sounds, int frames)
 {
     for (int i = frames; i < wholeFours (frames); ++i)
     {
@@ -28,15 +39,21 @@ inline void rowsToVoices (LaneRows& left, LaneRows& right, float* const* lefts, 
         std::fill_n (right[i], laneCount, 0.0f);
     }
     for (int i = 0; i < frames; i += 4)
-        for (auto [rows, out] : { std::pair (left, lefts), std::pair (right, rights) })
+        for (auto [rows, out, sum] : { std::tuple (left, sounds.lefts, sounds.sumLeft),
+                                       std::tuple (right, sounds.rights, sounds.sumRight) })
         {
             auto a = lanes::Floats::load (rows[i]), b = lanes::Floats::load (rows[i + 1]),
                  c = lanes::Floats::load (rows[i + 2]), d = lanes::Floats::load (rows[i + 3]);
             lanes::transpose (a, b, c, d);
-            a.store (out[0] + i);
-            b.store (out[1] + i);
-            c.store (out[2] + i);
-            d.store (out[3] + i);
+            if (sum != nullptr)
+                ((((lanes::Floats::load (sum + i) + a) + b) + c) + d).store (sum + i);
+            else
+            {
+                a.store (out[0] + i);
+                b.store (out[1] + i);
+                c.store (out[2] + i);
+                d.store (out[3] + i);
+            }
         }
 }
 
@@ -81,9 +98,9 @@ struct FourVoices
 };
 
 // Renders `frames` frames of four bending, looping voices of one kind side by side: in lanes
-// while renderBending can, and any other frame voice by voice through renderFrame. Each voice's
-// sounds go to its own `lefts` and `rights`, every frame written (frames after it ends get 0, up to a
-// whole number of fours).
+// while renderBending can, and any other frame voice by voice through renderFrame. The voices'
+// sounds go where `sounds` says, every frame written (frames after a voice ends get 0, up to a whole
+// number of fours).
 // The run loop is the one of renderFrames' bending voice, with rows written instead of sums added
 // and no stop when a voice ends. Written once as a template for both, it compiled here to a look-ahead
 // loop one register short (about 0.5% more instructions for four bending loops), so each keeps its own;
@@ -91,7 +108,7 @@ struct FourVoices
 // instructions per voice-frame for loopsWithFilterBendPanAndLevelChanging).
 template <bool filtered, bool stereo>
 void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const SpanConstants& k,
-                  float* const* lefts, float* const* rights, int frames)
+                  const SoundsOfFour& sounds, int frames)
 {
     Running s[laneCount] = { Running (*stored[0]), Running (*stored[1]), Running (*stored[2]),
                              Running (*stored[3]) };
@@ -131,7 +148,7 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
 
     for (int l = 0; l < laneCount; ++l)
         s[l].storeInto (*stored[l]);
-    rowsToVoices (left, right, lefts, rights, frames);
+    rowsToVoices (left, right, sounds, frames);
 }
 
 // Renders `frames` frames of four looping voices of one kind without bend side by side: in lanes
@@ -139,7 +156,7 @@ void renderLanes (Voice* const* stored, const SpanSettings* const* pads, const S
 // renderLanes does. Without bend each voice's increment target stays put for the span.
 template <bool filtered, bool stereo>
 void renderSettledLanes (Voice* const* stored, const SpanSettings* const* pads, const SpanConstants& k,
-                         float* const* lefts, float* const* rights, int frames)
+                         const SoundsOfFour& sounds, int frames)
 {
     FourVoices four (stored);
     Running* const s = four.s;
@@ -166,11 +183,11 @@ void renderSettledLanes (Voice* const* stored, const SpanSettings* const* pads, 
     }
 
     four.storeInto (stored);
-    rowsToVoices (left, right, lefts, rights, frames);
+    rowsToVoices (left, right, sounds, frames);
 }
 
-using LaneRenderer = void (*) (Voice* const*, const SpanSettings* const*, const SpanConstants&, float* const*,
-                               float* const*, int);
+using LaneRenderer = void (*) (Voice* const*, const SpanSettings* const*, const SpanConstants&,
+                               const SoundsOfFour&, int);
 
 // The renderers of four voices side by side for each kind, indexed by filtered + 2 stereo + 4 settled
 // (without bend): renderLanes, then renderSettledLanes.

@@ -32,8 +32,9 @@ namespace
 {
 // Adds the next `frames` frames of every sounding voice of `voiceMask` (bit v for voice v) into
 // `left` and `right`, in voice order. Looping voices of one kind render four at a time in lanes,
-// into their rows of `rowsLeft` and `rowsRight` first, each row added in its voice's turn; the
-// others add in their turn directly. `left` and `right` and the rows hold a whole number of fours.
+// straight into the sums when no other voice comes between them, else into their rows of `rowsLeft`
+// and `rowsRight` first, each row added in its voice's turn; the others add in their turn directly. `left`
+// and `right` and the rows hold a whole number of fours.
 void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
                    const std::array<Pad, TessaroEngine::numPads>& pads, const SpanConstants& k, float* left,
                    float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames,
@@ -70,7 +71,7 @@ void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
         }
     }
 
-    bool groupRendered[numVoices / laneCount] = {};
+    bool groupRendered[numVoices / laneCount] = {}, groupAdded[numVoices / laneCount] = {};
     for (int v = 0; v < numVoices; ++v)
     {
         if (!settings[v].has_value())
@@ -88,6 +89,12 @@ void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
 
         if (!groupRendered[g])
         {
+            // A group whose voices follow one another among those that sound adds its sounds into the
+            // sums at once, voice after voice; the rows of any other are added each in its voice's turn.
+            bool inTurn = true;
+            for (int u = groups[g][0] + 1; u < groups[g][laneCount - 1]; ++u)
+                inTurn = inTurn && (!settings[u].has_value() || groupOf[u] == g);
+
             Voice* group[laneCount];
             const SpanSettings* groupSettings[laneCount];
             float* groupLeft[laneCount];
@@ -100,9 +107,14 @@ void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
                 groupLeft[l] = rowsLeft[member];
                 groupRight[l] = rowsRight[member];
             }
-            laneRenderers[groupKinds[g]](group, groupSettings, k, groupLeft, groupRight, frames);
+            const SoundsOfFour sounds{ groupLeft, groupRight, inTurn ? left : nullptr,
+                                       inTurn ? right : nullptr };
+            laneRenderers[groupKinds[g]](group, groupSettings, k, sounds, frames);
             groupRendered[g] = true;
+            groupAdded[g] = inTurn;
         }
+        if (groupAdded[g])
+            continue;
         for (int i = 0; i < frames; i += 4)
         {
             (lanes::Floats::load (left + i) + lanes::Floats::load (rowsLeft[v] + i)).store (left + i);
