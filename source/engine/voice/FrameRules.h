@@ -121,6 +121,36 @@ using EnvelopeStage = TessaroEngine::VoiceRenderState::EnvelopeStage;
         s.position = voice.loopStart - 1;
 }
 
+// How many frames from `from` on a run may take without asking whether a read position is still in
+// [low, high): the frames k, counting from 0, that the positions moved on k times by their held
+// increments surely keep inside, for four voices side by side. The position reached after k moves
+// differs from position + k x increment by k roundings at most, each at most half a unit in the last
+// place of the largest value involved: far below `margin`, which is then taken off the distance. The
+// count is one short of what the division gives, against its own rounding, and at most a chunk; 0
+// when any position is outside already, or nothing is a number.
+[[gnu::always_inline]] inline int framesInside (FourDoubles low, FourDoubles position, FourDoubles high,
+                                                FourDoubles increment)
+{
+    alignas (16) double lows[laneCount], positions[laneCount], highs[laneCount], increments[laneCount];
+    low.store (lows);
+    position.store (positions);
+    high.store (highs);
+    increment.store (increments);
+    double frames = chunk;
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const double p = positions[l], step = increments[l];
+        if (!(lows[l] <= p && p < highs[l]))
+            return 0;
+        const double largest =
+            std::abs (lows[l]) + std::abs (highs[l]) + std::abs (p) + chunk * std::abs (step);
+        const double margin = chunk * largest * 0x1p-50 + 0x1p-1000;
+        const double distance = step > 0.0 ? highs[l] - p : p - lows[l];
+        frames = std::min (frames, (distance - margin) / std::abs (step));
+    }
+    return frames >= 1.0 ? (int)frames - 1 : 0; // not a number: 0
+}
+
 // Where a run of looping voices, one or four side by side, may render a frame: each read position
 // inside the part of its loop where nothing folds.
 template <int voices>
@@ -231,6 +261,35 @@ struct EnvelopeRun
             run = { s.envelopeLevel, -s.releaseStep, -1.0f, 0.0f };
             return true;
     }
+}
+
+// How many frames a run of four voices' envelopes (EnvelopeRun) may take without asking whether a
+// level reaches its bound: the frames k, counting from 1, whose levels, `steps` added k times, surely
+// stay short of it. As framesInside: the k roundings of a float level stay far below `margin`, and the
+// count is one short of what the division gives and at most a chunk. A bound that is not a number is
+// never reached (the sustain stage); a level that does not move towards its bound gives 0.
+[[gnu::always_inline]] inline int framesBeforeBound (lanes::Floats level, lanes::Floats steps,
+                                                     lanes::Floats direction, lanes::Floats bound)
+{
+    alignas (16) float levels[laneCount], stepsOf[laneCount], directions[laneCount], bounds[laneCount];
+    level.store (levels);
+    steps.store (stepsOf);
+    direction.store (directions);
+    bound.store (bounds);
+    double frames = chunk;
+    for (int l = 0; l < laneCount; ++l)
+    {
+        if (std::isnan (bounds[l]))
+            continue;
+        const double towards = (double)directions[l] * stepsOf[l];
+        const double largest =
+            std::abs ((double)levels[l]) + std::abs ((double)bounds[l]) + chunk * std::abs (towards);
+        const double margin = chunk * largest * 0x1p-22 + 0x1p-140; // past float's smallest steps
+        frames = std::min (frames, (bounds[l] - (double)directions[l] * levels[l] - margin) / towards);
+        if (!(towards > 0.0))
+            return 0;
+    }
+    return frames >= 1.0 ? (int)frames - 1 : 0; // not a number: 0
 }
 
 // Whether a level (times its run's direction) reaches its run's bound: for one voice, or for any of

@@ -61,6 +61,11 @@ struct HeldAmplitude
     {
         return true;
     }
+    static constexpr int framesKept()
+    {
+        return chunk;
+    }
+    static void step() {}
     [[gnu::always_inline]] FloatLanes<voices> next() const
     {
         return amplitude;
@@ -86,6 +91,11 @@ struct SmoothedAmplitude
     {
         return true;
     }
+    static constexpr int framesKept()
+    {
+        return chunk;
+    }
+    static void step() {}
     [[gnu::always_inline]] F next()
     {
         gain = smoothed (gain, target, factor);
@@ -111,14 +121,23 @@ struct SteppedEnvelope
 {
     using F = FloatLanes<voices>;
     F gain, target, factor;
-    F level, step, direction, bound;
+    F level, steps, direction, bound;
     MaskLanes<voices> silent;
     F stepped = F (0.0f);
 
+    [[gnu::always_inline]] void step()
+    {
+        stepped = level + steps;
+    }
     [[gnu::always_inline]] bool admits()
     {
-        stepped = level + step;
+        step();
         return !reachesBound (stepped * direction, bound);
+    }
+    // The frames from here on whose levels surely stay short of their bounds (framesBeforeBound).
+    int framesKept() const
+    {
+        return framesBeforeBound (level, steps, direction, bound);
     }
     [[gnu::always_inline]] F next()
     {
@@ -153,7 +172,7 @@ template <int voices, bool gainMoves>
     envelope.target = floatLanesOf<voices> ([&] (int l) { return pads[l]->targetGain; });
     envelope.factor = k.smoothingF;
     envelope.level = floatLanesOf<voices> ([&] (int l) { return runs[l].level; });
-    envelope.step = floatLanesOf<voices> ([&] (int l) { return runs[l].step; });
+    envelope.steps = floatLanesOf<voices> ([&] (int l) { return runs[l].step; });
     envelope.direction = floatLanesOf<voices> ([&] (int l) { return runs[l].direction; });
     envelope.bound = floatLanesOf<voices> ([&] (int l) { return runs[l].bound; });
     envelope.silent = maskLanesOf<voices> ([&] (int l) { return pads[l]->silent; });
@@ -176,6 +195,11 @@ struct MovingEnvelope
     {
         return true;
     }
+    static constexpr int framesKept()
+    {
+        return 0; // the run asks endsRun after every frame
+    }
+    static void step() {}
     [[gnu::always_inline]] float next()
     {
         stepEnvelope (*this, *pad, rate);
@@ -252,6 +276,14 @@ struct HeldIncrement
     {
         position = position + increment;
     }
+    // The frames from `position` on whose read positions surely stay inside `bounds`, worked out for
+    // four voices inside their loops' fold-free parts (framesInside); one voice asks every frame.
+    static constexpr bool countsFrames = voices == laneCount;
+    template <typename Bounds>
+    int framesWithin (const Bounds& bounds, DoubleLanes<voices> position) const
+    {
+        return framesInside (bounds.low, position, bounds.high, increment);
+    }
     void storeInto (Running*, int) const {}
 };
 
@@ -268,9 +300,33 @@ struct IncrementAhead
     {
         advance (position, increment, withSigns (loadRow<voices> (ahead->targets[n]), signs), smoothing);
     }
+    // The increment moves: every frame asks its bounds.
+    static constexpr bool countsFrames = false;
     void storeInto (Running* s, int) const
     {
         eachLane (increment, [&] (int l, double x) { s[l].increment = x; });
+    }
+};
+
+// Where frames known beforehand to fold nothing may render: anywhere.
+struct Anywhere
+{
+    template <typename Position>
+    static constexpr bool holds (Position)
+    {
+        return true;
+    }
+};
+
+// An amplitude whose frames are known beforehand to keep their envelopes' stages: it steps without
+// asking.
+template <typename Amplitude>
+struct Unasked : Amplitude
+{
+    [[gnu::always_inline]] bool admits()
+    {
+        Amplitude::step();
+        return true;
     }
 };
 
@@ -334,8 +390,20 @@ renderSustained (Running* s, const Fixed* voice, const Reader<voices>& reader, B
                  int to)
 {
     ReadState<voices> run (s);
-    const int n = sustainedFrames<filtered, stereo> (run, reader, bounds, amplitude, panGains, increment,
-                                                     left, right, from, to);
+    int n = from;
+    // With a held increment, four voices first take the frames that no bound can stop, worked out once
+    // (framesWithin, framesKept), without asking (Anywhere, Unasked); then the rest, each asking.
+    if constexpr (Increment::countsFrames)
+    {
+        Unasked<Amplitude> unasked{ amplitude };
+        n = sustainedFrames<filtered, stereo> (
+            run, reader, Anywhere{}, unasked, panGains, increment, left, right, from,
+            from + std::min (
+                       { to - from, increment.framesWithin (bounds, run.position), amplitude.framesKept() }));
+        amplitude = unasked;
+    }
+    n = sustainedFrames<filtered, stereo> (run, reader, bounds, amplitude, panGains, increment, left, right,
+                                           n, to);
     if (n == from)
         return n;
     run.storeInto (s);
