@@ -121,34 +121,39 @@ using EnvelopeStage = TessaroEngine::VoiceRenderState::EnvelopeStage;
         s.position = voice.loopStart - 1;
 }
 
-// How many frames from `from` on a run may take without asking whether a read position is still in
-// [low, high): the frames k, counting from 0, that the positions moved on k times by their held
-// increments surely keep inside, for four voices side by side. The position reached after k moves
-// differs from position + k x increment by k roundings at most, each at most half a unit in the last
-// place of the largest value involved: far below `margin`, which is then taken off the distance. The
-// count is one short of what the division gives, against its own rounding, and at most a chunk; 0
-// when any position is outside already, or nothing is a number.
+// The frames a run may take without asking whether values moved on by `perFrame` a frame still
+// fall short of `distance`: what the division gives after a `margin` is taken off the distance, one
+// frame short against the division's own rounding, at most a chunk, and 0 when nothing is a number.
+// The margin stands for a chunk's roundings of values at most `largest`, each within `unit` of them
+// (past the smallest steps of the values' type, `tiniest`), and is far above them.
+[[gnu::always_inline]] inline double framesShortOf (double distance, double perFrame, double largest,
+                                                    double unit, double tiniest)
+{
+    return (distance - chunk * (largest * unit + tiniest)) / perFrame;
+}
+[[gnu::always_inline]] inline int wholeFramesOf (double frames)
+{
+    return frames >= 1.0 ? (int)std::min<double> (frames, chunk) - 1 : 0;
+}
+
+// How many frames from a run's first on four voices' read positions, moved on by their held
+// increments, surely stay in [low, high) (framesShortOf): 0 when any is outside already.
 [[gnu::always_inline]] inline int framesInside (FourDoubles low, FourDoubles position, FourDoubles high,
                                                 FourDoubles increment)
 {
-    alignas (16) double lows[laneCount], positions[laneCount], highs[laneCount], increments[laneCount];
-    low.store (lows);
-    position.store (positions);
-    high.store (highs);
-    increment.store (increments);
+    const auto lows = valuesOf (low), positions = valuesOf (position), highs = valuesOf (high),
+               increments = valuesOf (increment);
     double frames = chunk;
-    for (int l = 0; l < laneCount; ++l)
+    for (size_t l = 0; l < laneCount; ++l)
     {
-        const double p = positions[l], step = increments[l];
+        const double p = positions[l], step = std::abs (increments[l]);
         if (!(lows[l] <= p && p < highs[l]))
             return 0;
-        const double largest =
-            std::abs (lows[l]) + std::abs (highs[l]) + std::abs (p) + chunk * std::abs (step);
-        const double margin = chunk * largest * 0x1p-50 + 0x1p-1000;
-        const double distance = step > 0.0 ? highs[l] - p : p - lows[l];
-        frames = std::min (frames, (distance - margin) / std::abs (step));
+        const double largest = std::abs (lows[l]) + std::abs (highs[l]) + std::abs (p) + chunk * step;
+        const double distance = increments[l] > 0.0 ? highs[l] - p : p - lows[l];
+        frames = std::min (frames, framesShortOf (distance, step, largest, 0x1p-50, 0x1p-1000));
     }
-    return frames >= 1.0 ? (int)frames - 1 : 0; // not a number: 0
+    return wholeFramesOf (frames);
 }
 
 // Where a run of looping voices, one or four side by side, may render a frame: each read position
@@ -263,33 +268,27 @@ struct EnvelopeRun
     }
 }
 
-// How many frames a run of four voices' envelopes (EnvelopeRun) may take without asking whether a
-// level reaches its bound: the frames k, counting from 1, whose levels, `steps` added k times, surely
-// stay short of it. As framesInside: the k roundings of a float level stay far below `margin`, and the
-// count is one short of what the division gives and at most a chunk. A bound that is not a number is
+// How many frames from a run's first on four voices' envelope levels (EnvelopeRun), each moved on
+// by its step, surely stay short of their bounds (framesShortOf). A bound that is not a number is
 // never reached (the sustain stage); a level that does not move towards its bound gives 0.
 [[gnu::always_inline]] inline int framesBeforeBound (lanes::Floats level, lanes::Floats steps,
                                                      lanes::Floats direction, lanes::Floats bound)
 {
-    alignas (16) float levels[laneCount], stepsOf[laneCount], directions[laneCount], bounds[laneCount];
-    level.store (levels);
-    steps.store (stepsOf);
-    direction.store (directions);
-    bound.store (bounds);
+    const auto levels = valuesOf (level), stepValues = valuesOf (steps), directions = valuesOf (direction),
+               bounds = valuesOf (bound);
     double frames = chunk;
-    for (int l = 0; l < laneCount; ++l)
+    for (size_t l = 0; l < laneCount; ++l)
     {
         if (std::isnan (bounds[l]))
             continue;
-        const double towards = (double)directions[l] * stepsOf[l];
-        const double largest =
-            std::abs ((double)levels[l]) + std::abs ((double)bounds[l]) + chunk * std::abs (towards);
-        const double margin = chunk * largest * 0x1p-22 + 0x1p-140; // past float's smallest steps
-        frames = std::min (frames, (bounds[l] - (double)directions[l] * levels[l] - margin) / towards);
+        const double towards = (double)directions[l] * stepValues[l];
         if (!(towards > 0.0))
             return 0;
+        const double largest = std::abs ((double)levels[l]) + std::abs ((double)bounds[l]) + chunk * towards;
+        frames = std::min (frames, framesShortOf (bounds[l] - (double)directions[l] * levels[l], towards,
+                                                  largest, 0x1p-22, 0x1p-140));
     }
-    return frames >= 1.0 ? (int)frames - 1 : 0; // not a number: 0
+    return wholeFramesOf (frames);
 }
 
 // Whether a level (times its run's direction) reaches its run's bound: for one voice, or for any of

@@ -5,8 +5,9 @@
 //
 // - Order. A frame's sum is the voices' sounds added in voice order 0 to 7; float addition does not
 //   associate, so every path adds each voice's value for a frame in that order: voices that render
-//   alone add straight into the sums in their turn; voices rendered in lanes write rows first, and
-//   each row is added in its voice's turn.
+//   alone add straight into the sums in their turn; four rendered in lanes add into the sums voice
+//   after voice when no other voice comes between them, else write rows first, each row added in its
+//   voice's turn.
 // - Grouping. Every looping voice may render in lanes: a loop keeps a voice sounding for long, and a
 //   voice whose envelope moves (attack, decay, release) renders as four side by side as cheaply as one
 //   at rest, each lane stepping through a stage of its own. Four of one kind (bending or not,
