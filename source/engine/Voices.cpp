@@ -48,9 +48,10 @@
 //   sequencedBendingLoops                          73.6    201.8     179.9  (x2.4)    187.1  (x2.5)
 //
 // and for the sequencer's cases, instructions per output frame: demoPattern 190 against 333 with
-// the full frame alone (x1.7), allTracksEveryStep 432 against 905 (x2.1). The sustained frames take
-// 40 to 58% off every case; the lanes take the rest: sequenced loops, whose envelopes move on most
-// frames, cost 2.6 times less in lanes than alone, and cost nothing measurable where no four form.
+// the full frame alone (x1.7), allTracksEveryStep 432 against 905 (x2.1). Together the sustained
+// frames and the lanes take 40 to 78% off every case; the lanes alone make four loops 1.7 to 2.6
+// times cheaper than the same loops alone, sequenced loops most, whose envelopes move on most frames,
+// and cost nothing measurable where no four form.
 // The whole instrument (bench/render-cost.sh: tessaro-render on eight looping, filtered pads on every
 // step, the marginal instructions of a long render over a short one) takes 51.9 per voice-frame,
 // against 105.5 before.
