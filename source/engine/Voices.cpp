@@ -42,10 +42,10 @@
 //
 //   case                                     every path   before   full frame alone   without lanes
 //   plainOneShots                                  54.8     54.8     118.2  (x2.2)     54.8
-//   loopsWithFilterBendPanAndLevelChanging         91.8     93.8     223.9  (x2.4)    154.3  (x1.7)
-//   voicesRenderingAlone                           89.4     89.3     148.9  (x1.7)     89.4
+//   loopsWithFilterBendPanAndLevelChanging         91.7     93.8     223.9  (x2.4)    154.3  (x1.7)
+//   voicesRenderingAlone                          89.35    89.28     148.9  (x1.7)    89.35
 //   sequencedLoopsWithEnvelopes                    34.1     87.3     151.5  (x4.4)     87.2  (x2.6)
-//   sequencedBendingLoops                          73.6    201.8     179.9  (x2.4)    187.1  (x2.5)
+//   sequencedBendingLoops                          73.4    201.8     179.9  (x2.5)    187.1  (x2.5)
 //
 // and for the sequencer's cases, instructions per output frame: demoPattern 190 against 333 with
 // the full frame alone (x1.7), allTracksEveryStep 432 against 905 (x2.1). Together the sustained

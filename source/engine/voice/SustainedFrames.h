@@ -487,7 +487,8 @@ int renderBending (Running* s, const Fixed* voice, const SpanSettings* const* pa
     {
         // One voice alone runs only at its sustain level: its moving envelope's frames are few
         // enough that a second run loop would cost it more than it saves.
-        if (!s[l].active || (voices == 1 && !holdsSustain (s[l])) || !mayRunAlongside (s[l]))
+        if (!s[l].active || (voices == 1 && !holdsSustain (s[l])) || !unchoked (s[l]) ||
+            !(s[l].increment > 0.0 || s[l].increment < 0.0))
             return from;
         sustained = voices == 1 || (sustained && holdsSustain (s[l]));
         last = s[l].lastBeforeGate (from, last);
@@ -501,11 +502,13 @@ int renderBending (Running* s, const Fixed* voice, const SpanSettings* const* pa
         maskLanesOf<voices> ([&] (int l) { return pads[l]->silent; })
     };
     const DoubleLanes<voices> increment = doubleLanesOf<voices> ([&] (int l) { return s[l].increment; });
+    if (sustained)
+        return renderSustained<filtered, stereo> (
+            s, voice, reader, bounds, amplitude, PanGainsAhead<voices>{ &ahead },
+            IncrementAhead<voices>{ increment, signsOf (increment), k.smoothing, &ahead }, left, right, from,
+            last);
     const IncrementAhead<voices> incrementAhead{ increment, signsOf (increment), k.smoothing, &ahead };
     const PanGainsAhead<voices> panGains{ &ahead };
-    if (sustained)
-        return renderSustained<filtered, stereo> (s, voice, reader, bounds, amplitude, panGains,
-                                                  incrementAhead, left, right, from, last);
 
     if constexpr (voices == laneCount)
     {
