@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -63,9 +65,9 @@ BENCHMARK (bareLoopFloor)->Unit (benchmark::kMillisecond);
 // A processor whose eight pads hold the same long sample in rate mode 0 at 44.1 kHz.
 struct Engine
 {
-    Engine()
+    explicit Engine (int frames = blockSize) : buffer (2, frames), blockFrames (frames)
     {
-        processor.prepareToPlay (outputRate, blockSize);
+        processor.prepareToPlay (outputRate, frames);
         const auto audio = sourceAudio();
         juce::AudioBuffer<float> source (1, sourceFrames);
         source.copyFrom (0, 0, audio.data(), sourceFrames);
@@ -91,7 +93,7 @@ struct Engine
 
     void runOneSecond (const std::function<void (int block)>& beforeBlock = {})
     {
-        for (int done = 0, block = 0; done < (int)outputRate; done += blockSize, ++block)
+        for (int done = 0, block = 0; done < (int)outputRate; done += blockFrames, ++block)
         {
             if (beforeBlock)
                 beforeBlock (block);
@@ -100,7 +102,8 @@ struct Engine
     }
 
     TessaroProcessor processor;
-    juce::AudioBuffer<float> buffer{ 2, blockSize };
+    juce::AudioBuffer<float> buffer;
+    int blockFrames;
     juce::MidiBuffer midi;
 };
 
@@ -215,10 +218,9 @@ BENCHMARK_CAPTURE (sequencerPlaying, allTracksEveryStep, true)->Unit (benchmark:
 
 // The sequencer on its own clock at 120 BPM starting eight looping, filtered pads on every step, each
 // with a short attack and a decay to a sustain level: most frames lie in an envelope's attack, decay
-// or release, the rest at the sustain level.
-void sequencedLoopsWithEnvelopes (benchmark::State& state)
+// or release, the rest at the sustain level. With `bend`, each hit also bends down to its pitch.
+void sequenceLoops (Engine& engine, float bend)
 {
-    Engine engine;
     auto& processor = engine.processor;
     for (size_t p = 0; p < processor.pads.size(); ++p)
     {
@@ -235,16 +237,55 @@ void sequencedLoopsWithEnvelopes (benchmark::State& state)
         pad.attack = 2.0f;
         pad.decay = 100.0f;
         pad.sustain = 0.6f;
+        pad.bend = bend;
+        pad.bendTime = 60.0f + 10.0f * v;
         processor.pattern[p] = 0xffff;
     }
     processor.parameters.getParameter ("tempo")->setValueNotifyingHost (
         processor.parameters.getParameter ("tempo")->convertTo0to1 (120.0f));
     processor.playing = true;
+}
+
+// sequenceLoops without bend (sequencedLoopsWithEnvelopes) and with it, every hit bending: bend,
+// filter and envelope on every frame (sequencedBendingLoops).
+template <bool bend>
+void sequencedLoops (benchmark::State& state)
+{
+    Engine engine;
+    sequenceLoops (engine, bend ? 7.0f : 0.0f);
     for (auto _ : state)
         engine.runOneSecond();
     reportPerSecond (state, voiceCount);
 }
-BENCHMARK (sequencedLoopsWithEnvelopes)->Unit (benchmark::kMillisecond);
+BENCHMARK (sequencedLoops<false>)->Name ("sequencedLoopsWithEnvelopes")->Unit (benchmark::kMillisecond);
+BENCHMARK (sequencedLoops<true>)->Name ("sequencedBendingLoops")->Unit (benchmark::kMillisecond);
+
+// The time of each 64-frame block of the bending sequenceLoops over ten seconds of audio: its median,
+// 99th and 99.9th percentiles in microseconds, the audio thread's view of the cost.
+void blockTimesOfBendingLoops (benchmark::State& state)
+{
+    constexpr int frames = 64;
+    constexpr int blocks = 10 * (int)outputRate / frames;
+    Engine engine (frames);
+    sequenceLoops (engine, 7.0f);
+    std::vector<double> micros;
+    micros.reserve ((size_t)blocks * 64);
+    for (auto _ : state)
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            engine.processor.processBlock (engine.buffer, engine.midi);
+            micros.push_back (
+                std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+        }
+    std::sort (micros.begin(), micros.end());
+    const auto at = [&micros] (double q) { return micros[(size_t)(q * (double)(micros.size() - 1))]; };
+    state.counters["median_us"] = at (0.5);
+    state.counters["p99_us"] = at (0.99);
+    state.counters["p999_us"] = at (0.999);
+    state.counters["budget_us"] = 1.0e6 * frames / outputRate;
+}
+BENCHMARK (blockTimesOfBendingLoops)->Unit (benchmark::kMillisecond);
 
 // A host placing every block of 16384 frames at a song position, at a tempo (beats per minute,
 // the argument's power of ten) whose positions pass the largest double within the block at 1e308:

@@ -244,6 +244,10 @@ LANES_INLINE bool anySet (Doubles mask)
 {
     return _mm_movemask_pd (mask.v) != 0;
 }
+LANES_INLINE bool anySet (Floats mask)
+{
+    return _mm_movemask_ps (mask.v) != 0;
+}
 // A mask of four truths, lane 0 first.
 LANES_INLINE Floats maskOf (bool a, bool b, bool c, bool d)
 {
@@ -599,6 +603,10 @@ LANES_INLINE bool allSet (Doubles mask)
     return signBits (mask) == 3;
 }
 LANES_INLINE bool anySet (Doubles mask)
+{
+    return signBits (mask) != 0;
+}
+LANES_INLINE bool anySet (Floats mask)
 {
     return signBits (mask) != 0;
 }

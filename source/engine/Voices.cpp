@@ -6,20 +6,26 @@
 //       renderFrames<kind>      voice/OneVoice.h: one voice, frame by frame; per frame either
 //         renderFrame           the full frame, or the sustained frames of
 //         renderSettled         a settled voice (at rest, or with its envelope moving), or
-//         renderBending         a bending loop
+//         renderBending         a bending loop at its sustain level
 //       renderLanes<kind>       voice/FourVoices.h: four bending loops of one kind side by side:
-//         renderBending         the sustained frames in lanes while every one may take them,
+//         renderBending         the sustained frames in lanes while every one may take them (each
+//                               envelope at its sustain level or stepping through its stage),
+//         renderFrame           else frame by frame, voice by voice
+//       renderSettledLanes<kind>  voice/FourVoices.h: four loops without bend side by side:
+//         renderSettledAlongside  the sustained frames in lanes while every one stays settled (each
+//                               envelope at rest or stepping through its stage),
 //         renderFrame           else frame by frame, voice by voice
 //     bends and pans ahead      voice/LookAhead.h: bend targets and pan gains of the next frames
 //
 // There are two ways to render a frame, each written once:
 // - the full frame, renderFrame: every rule of the frame, for one voice;
 // - the sustained frames, renderSustained (voice/SustainedFrames.h): one skeleton for one voice or
-//   four in lanes, whose frames fold nothing, so that they leave out the fold, the gate and the
-//   smoothing that would change nothing, and the envelope at the sustain level. What differs
-//   between a settled voice and bending loops, one or four (held, enveloped or smoothed amplitude,
+//   four in lanes, whose frames fold nothing and change no envelope stage, so that they leave out the
+//   fold, the gate, the stage tests and the smoothing that would change nothing. What differs between
+//   a settled voice and bending loops, one or four (held, enveloped, stepped or smoothed amplitude,
 //   held or looked-ahead pan gains and increment, the one-shot's fade bound), are compile-time
-//   policies.
+//   policies. Four voices with held increments work out once a run how many frames surely stay
+//   inside their bounds and short of their envelopes' next stages, and take those without asking.
 // Both are made of the same rules (voice/FrameRules.h: the fold, the envelope, the reader and the
 // filter, the end fade, the choke, the amplitude, the smoothing, the increment's step), templates on
 // float and double for one voice and on the lane types (Lanes.h, voice/LaneValues.h) for four. Each
@@ -29,20 +35,26 @@
 //
 // Why the sustained frames and the lanes are kept beside the full frame, which alone would give
 // the same bits: instructions per voice and frame (callgrind, processBlock only, the Release build
-// on x86-64, the cases of bench/EngineBench.cpp, 48000 x 8 voice-frames a case) with every path,
-// with the full frame alone (no sustained frames, in lanes or not) and without lanes (bending loops
-// rendered alone):
+// on x86-64, the cases of bench/EngineBench.cpp, 48000 x 8 voice-frames a case; bench/callgrind-cases.sh)
+// with every path, with every path as it was before loops without bend and moving envelopes went to
+// lanes, with the full frame alone (no sustained frames, in lanes or not) and without lanes (looping
+// voices rendered alone):
 //
-//   case                                     every path   full frame alone   without lanes
-//   plainOneShots                                  55.2     118.2  (x2.1)     55.2
-//   loopsWithFilterBendPanAndLevelChanging         94.2     223.9  (x2.4)    154.3  (x1.6)
-//   voicesRenderingAlone                           89.7     148.9  (x1.7)     89.7
-//   sequencedLoopsWithEnvelopes                    87.7     151.9  (x1.7)     87.7
+//   case                                     every path   before   full frame alone   without lanes
+//   plainOneShots                                  54.8     54.8     118.2  (x2.2)     54.8
+//   loopsWithFilterBendPanAndLevelChanging         91.7     93.8     223.9  (x2.4)    154.3  (x1.7)
+//   voicesRenderingAlone                          89.35    89.28     148.9  (x1.7)    89.35
+//   sequencedLoopsWithEnvelopes                    34.1     87.3     151.5  (x4.4)     87.2  (x2.6)
+//   sequencedBendingLoops                          73.4    201.8     179.9  (x2.5)    187.1  (x2.5)
 //
-// and for the sequencer's cases, instructions per output frame: demoPattern 193 against 333 with
-// the full frame alone (x1.7), allTracksEveryStep 434 against 905 (x2.1). The sustained frames take
-// 40 to 58% off every case (most frames are settled, or bend at the sustain level); the lanes take
-// over a third more off four bending loops, and cost nothing measurable where no four form.
+// and for the sequencer's cases, instructions per output frame: demoPattern 190 against 333 with
+// the full frame alone (x1.7), allTracksEveryStep 432 against 905 (x2.1). Together the sustained
+// frames and the lanes take 40 to 78% off every case; the lanes alone make four loops 1.7 to 2.6
+// times cheaper than the same loops alone, sequenced loops most, whose envelopes move on most frames,
+// and cost nothing measurable where no four form.
+// The whole instrument (bench/render-cost.sh: tessaro-render on eight looping, filtered pads on every
+// step, the marginal instructions of a long render over a short one) takes 51.9 per voice-frame,
+// against 105.5 before.
 //
 // The rule every path keeps: each frame gives the bits the plain full frame gives,
 // voice by voice in voice order. A path may leave out work only when that work would change

@@ -1,5 +1,6 @@
-// Bending, looping voices of one kind render together, several at a time: each must sound and move
-// exactly as it does playing alone, through its loop's folds and turns, reversal, gate and release.
+// Looping voices of one kind render together, several at a time: each must sound and move exactly as
+// it does playing alone, through its loop's folds and turns, reversal, gate and release, bending
+// with levels and pans moving, or settled with each envelope in a stage of its own.
 #include "plugin/Processor.h"
 #include "support/EngineAccess.h"
 
@@ -12,12 +13,13 @@ namespace
 {
 struct Kind
 {
-    bool stereo, filter;
+    bool stereo, filter, bend;
 };
 
 std::ostream& operator<< (std::ostream& os, const Kind& kind)
 {
-    return os << (kind.stereo ? "stereo" : "mono") << (kind.filter ? ", filtered" : "");
+    return os << (kind.stereo ? "stereo" : "mono") << (kind.filter ? ", filtered" : "")
+              << (kind.bend ? ", bending" : ", settled");
 }
 
 constexpr int padCount = 6; // four together and two more of the same kind
@@ -28,7 +30,7 @@ constexpr int sourceFrames = 3000;
 // A processor whose first pads loop short, bending regions of one sample in different ways.
 struct Scene
 {
-    explicit Scene (const Kind& kind)
+    explicit Scene (const Kind& kind) : moving (kind.bend)
     {
         processor.prepareToPlay (48000.0, blockFrames);
         auto* master = processor.parameters.getParameter ("master");
@@ -55,21 +57,28 @@ struct Scene
             pad.filter = kind.filter;
             pad.cutoff = 1500.0f + 700.0f * (float)p;
             pad.resonance = 0.15f * (float)p;
-            pad.bend = p % 2 == 0 ? 7.0f : -5.0f;
+            pad.bend = !kind.bend ? 0.0f : p % 2 == 0 ? 7.0f : -5.0f;
             pad.bendTime = 20.0f + 30.0f * (float)p;
             pad.pitch = 0.7f * (float)p - 2.0f;
             pad.attack = p == 0 ? 0.0f : 1.0f + (float)p;
-            pad.decay = p == 1 ? 8.0f : 0.0f;
-            pad.sustain = p == 1 ? 0.6f : 1.0f;
+            // Without bend, every envelope decays, each at its own pace, and pad 4's holds at 0.
+            pad.decay = kind.bend ? (p == 1 ? 8.0f : 0.0f) : 4.0f + 5.0f * (float)p;
+            pad.sustain = kind.bend ? (p == 1 ? 0.6f : 1.0f) : p == 4 ? 0.0f : 0.3f + 0.1f * (float)p;
             pad.releaseMs = 5.0f;
             pad.pingPong = p == 1 || p == 4;
+            if (!moving)
+            {
+                // Settled from the start: gain and pan at their targets.
+                pad.pan = std::sin (0.3f * (float)p);
+                pad.level = 0.7f + 0.3f * std::cos (0.0f);
+            }
             pad.reverse = p == 3 || p == 5;
         }
     }
 
     // Starts the pads in `playing` (pad 0 from the sequencer, so that its gate closes), then renders
-    // the blocks with levels and pans moving and pad 2's note released halfway. Only pad `heard`
-    // sounds; the others are muted. Returns both sides, frame by frame.
+    // the blocks, with levels and pans moving in a bending scene, and pad 2's note released halfway. Only pad
+    // `heard` sounds; the others are muted. Returns both sides, frame by frame.
     std::vector<float> play (const std::vector<int>& playing, int heard)
     {
         for (const int p : playing)
@@ -81,7 +90,7 @@ struct Scene
         juce::AudioBuffer<float> block (2, blockFrames);
         for (int b = 0; b < blocks; ++b)
         {
-            for (int p = 0; p < padCount; ++p)
+            for (int p = 0; p < padCount && moving; ++p)
             {
                 processor.pads[(size_t)p].pan = std::sin (0.3f * (float)(b + p));
                 processor.pads[(size_t)p].level = 0.7f + 0.3f * std::cos (0.2f * (float)(b * p));
@@ -98,6 +107,7 @@ struct Scene
         return sides;
     }
 
+    bool moving; // levels and pans move from block to block
     TessaroProcessor processor;
 };
 
@@ -132,6 +142,8 @@ TEST_P (VoicesTogether, EachSoundsAndMovesAsItDoesAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P (Voices, VoicesTogether,
-                          testing::Values (Kind{ false, false }, Kind{ false, true }, Kind{ true, false },
-                                           Kind{ true, true }));
+                          testing::Values (Kind{ false, false, true }, Kind{ false, true, true },
+                                           Kind{ true, false, true }, Kind{ true, true, true },
+                                           Kind{ false, false, false }, Kind{ false, true, false },
+                                           Kind{ true, false, false }, Kind{ true, true, false }));
 } // namespace

@@ -23,6 +23,7 @@
 #include "LaneValues.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
 // call, as it needs to for the renderers' inlining.
@@ -120,6 +121,41 @@ using EnvelopeStage = TessaroEngine::VoiceRenderState::EnvelopeStage;
         s.position = voice.loopStart - 1;
 }
 
+// The frames a run may take without asking whether values moved on by `perFrame` a frame still
+// fall short of `distance`: what the division gives after a `margin` is taken off the distance, one
+// frame short against the division's own rounding, at most a chunk, and 0 when nothing is a number.
+// The margin stands for a chunk's roundings of values at most `largest`, each within `unit` of them
+// (past the smallest steps of the values' type, `tiniest`), and is far above them.
+[[gnu::always_inline]] inline double framesShortOf (double distance, double perFrame, double largest,
+                                                    double unit, double tiniest)
+{
+    return (distance - chunk * (largest * unit + tiniest)) / perFrame;
+}
+[[gnu::always_inline]] inline int wholeFramesOf (double frames)
+{
+    return frames >= 1.0 ? (int)std::min<double> (frames, chunk) - 1 : 0;
+}
+
+// How many frames from a run's first on four voices' read positions, moved on by their held
+// increments, surely stay in [low, high) (framesShortOf): 0 when any is outside already.
+[[gnu::always_inline]] inline int framesInside (FourDoubles low, FourDoubles position, FourDoubles high,
+                                                FourDoubles increment)
+{
+    const auto lows = valuesOf (low), positions = valuesOf (position), highs = valuesOf (high),
+               increments = valuesOf (increment);
+    double frames = chunk;
+    for (size_t l = 0; l < laneCount; ++l)
+    {
+        const double p = positions[l], step = std::abs (increments[l]);
+        if (!(lows[l] <= p && p < highs[l]))
+            return 0;
+        const double largest = std::abs (lows[l]) + std::abs (highs[l]) + std::abs (p) + chunk * step;
+        const double distance = increments[l] > 0.0 ? highs[l] - p : p - lows[l];
+        frames = std::min (frames, framesShortOf (distance, step, largest, 0x1p-50, 0x1p-1000));
+    }
+    return wholeFramesOf (frames);
+}
+
 // Where a run of looping voices, one or four side by side, may render a frame: each read position
 // inside the part of its loop where nothing folds.
 template <int voices>
@@ -193,6 +229,77 @@ template <typename State>
 [[gnu::always_inline]] inline bool atRest (const Running& s, const SpanSettings& pad)
 {
     return holdsSustain (s) && s.envelopeLevel == pad.sustain;
+}
+
+// The envelope's step over a run of frames that keeps its stage: the level it starts from, what each
+// frame adds to it, and the frame whose level changes the stage, which the run leaves to the full
+// frame: the first whose level times `direction` is at least `bound` (reachesBound). The attack adds
+// its step; the decay and the release add theirs negated, which rounds as subtracting them does; the
+// sustain stage starts from the sustain level and adds -0, which keeps every level as it is, and its
+// bound, not a number, is never reached. Multiplying by -1 is exact, so -level >= -sustain asks what
+// sustain >= level asks, and -level >= 0 what level <= 0 asks. A frame that starts the release, and a
+// decay of no length, change the stage at once: they have no run (false).
+struct EnvelopeRun
+{
+    float level, step, direction, bound;
+};
+
+[[gnu::always_inline]] inline bool envelopeRun (const Running& s, const SpanSettings& pad, EnvelopeRun& run)
+{
+    if (s.releaseRequested && s.envelopeStage != EnvelopeStage::release)
+        return false;
+    switch (s.envelopeStage)
+    {
+        case EnvelopeStage::attack:
+            run = { s.envelopeLevel, pad.attackStep, 1.0f, 1.0f };
+            return true;
+        case EnvelopeStage::decay:
+            if (pad.decay <= 0.0f)
+                return false;
+            run = { s.envelopeLevel, -pad.decayStep, -1.0f, -pad.sustain };
+            return true;
+        case EnvelopeStage::sustain:
+            run = { pad.sustain, -0.0f, 1.0f, std::numeric_limits<float>::quiet_NaN() };
+            return true;
+        case EnvelopeStage::release:
+        default:
+            run = { s.envelopeLevel, -s.releaseStep, -1.0f, 0.0f };
+            return true;
+    }
+}
+
+// How many frames from a run's first on four voices' envelope levels (EnvelopeRun), each moved on
+// by its step, surely stay short of their bounds (framesShortOf). A bound that is not a number is
+// never reached (the sustain stage); a level that does not move towards its bound gives 0.
+[[gnu::always_inline]] inline int framesBeforeBound (lanes::Floats level, lanes::Floats steps,
+                                                     lanes::Floats direction, lanes::Floats bound)
+{
+    const auto levels = valuesOf (level), stepValues = valuesOf (steps), directions = valuesOf (direction),
+               bounds = valuesOf (bound);
+    double frames = chunk;
+    for (size_t l = 0; l < laneCount; ++l)
+    {
+        if (std::isnan (bounds[l]))
+            continue;
+        const double towards = (double)directions[l] * stepValues[l];
+        if (!(towards > 0.0))
+            return 0;
+        const double largest = std::abs ((double)levels[l]) + std::abs ((double)bounds[l]) + chunk * towards;
+        frames = std::min (frames, framesShortOf (bounds[l] - (double)directions[l] * levels[l], towards,
+                                                  largest, 0x1p-22, 0x1p-140));
+    }
+    return wholeFramesOf (frames);
+}
+
+// Whether a level (times its run's direction) reaches its run's bound: for one voice, or for any of
+// four side by side.
+[[gnu::always_inline]] inline bool reachesBound (float directed, float bound)
+{
+    return directed >= bound;
+}
+[[gnu::always_inline]] inline bool reachesBound (lanes::Floats directed, lanes::Floats bound)
+{
+    return lanes::anySet (lanes::greaterOrEqual (directed, bound));
 }
 
 //==================================================================================================

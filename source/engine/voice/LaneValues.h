@@ -6,6 +6,7 @@
 
 #include "../Lanes.h"
 #include "VoiceState.h"
+#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -170,6 +171,20 @@ template <typename Put>
     value.store (values);
     for (int l = 0; l < laneCount; ++l)
         put (l, values[l]);
+}
+
+// The values of four voices side by side, voice l's at l.
+[[gnu::always_inline]] inline std::array<float, laneCount> valuesOf (lanes::Floats value)
+{
+    std::array<float, laneCount> values;
+    eachLane (value, [&] (int l, float x) { values[(size_t)l] = x; });
+    return values;
+}
+[[gnu::always_inline]] inline std::array<double, laneCount> valuesOf (FourDoubles value)
+{
+    std::array<double, laneCount> values;
+    eachLane (value, [&] (int l, double x) { values[(size_t)l] = x; });
+    return values;
 }
 } // namespace
 } // namespace voicerender

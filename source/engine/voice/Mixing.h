@@ -5,17 +5,24 @@
 //
 // - Order. A frame's sum is the voices' sounds added in voice order 0 to 7; float addition does not
 //   associate, so every path adds each voice's value for a frame in that order: voices that render
-//   alone add straight into the sums in their turn; voices rendered in lanes write rows first, and
-//   each row is added in its voice's turn.
-// - Grouping. Only bending, looping voices go to lanes: a bend moves the increment and so the read
-//   position on every frame, so these are the voices whose frames cannot be skipped, and a loop
-//   keeps them sounding for long. Four of one kind (filtered or not, mono or stereo) form a group,
-//   in voice order, so that the lanes run one compiled path without branches per lane; a voice left
-//   over renders alone.
+//   alone add straight into the sums in their turn; four rendered in lanes add into the sums voice
+//   after voice when no other voice comes between them, else write rows first, each row added in its
+//   voice's turn.
+// - Grouping. Every looping voice may render in lanes: a loop keeps a voice sounding for long, and a
+//   voice whose envelope moves (attack, decay, release) renders as four side by side as cheaply as one
+//   at rest, each lane stepping through a stage of its own. Four of one kind (bending or not,
+//   filtered or not, mono or stereo) form a group, in voice order, so that the lanes run one compiled
+//   path without branches per lane: four bending loops follow their look-ahead (renderLanes), four
+//   without bend hold gain, pan gains and increment while they stay settled (renderSettledLanes).
+//   A voice left over renders alone.
 // - Dispatch. Every other voice renders alone through the renderFrames compiled for its kind
 //   (looping, filtered, stereo, bending), so that a frame does only the work its voice needs.
+// - Outputs. Only the voices whose bits are set in `voiceMask` render, in voice order, so that
+//   each output can mix its own voices.
 
 #include "FourVoices.h"
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 // Voices.cpp is the one file that includes this: internal linkage lets the compiler see every
@@ -24,33 +31,36 @@ namespace voicerender
 {
 namespace
 {
-// Adds the next `frames` frames of every sounding voice in `voiceMask` (bit v: voice v) into `left`
-// and `right`, in voice order; the voices outside it do not move.
-// Bending, looping voices of one kind render four at a time in lanes, into their rows of `rowsLeft`
-// and `rowsRight` first, each row added in its voice's turn; the others add in their turn directly.
-// `left` and `right` and the rows hold a whole number of fours.
+// Adds the next `frames` frames of every sounding voice of `voiceMask` (bit v for voice v) into
+// `left` and `right`, in voice order. Looping voices of one kind render four at a time in lanes,
+// straight into the sums when no other voice comes between them, else into their rows of `rowsLeft`
+// and `rowsRight` first, each row added in its voice's turn; the others add in their turn directly. `left`
+// and `right` and the rows hold a whole number of fours.
 void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
                    const std::array<Pad, TessaroEngine::numPads>& pads, const SpanConstants& k, float* left,
                    float* right, float (*rowsLeft)[chunk], float (*rowsRight)[chunk], int frames,
-                   uint32_t voiceMask)
+                   uint32_t voiceMask = ~0u)
 {
     constexpr int numVoices = TessaroEngine::numVoices;
     std::optional<SpanSettings> settings[numVoices];
 
-    // The groups: four voices of one kind each, in voice order; a voice left over renders alone.
-    int waiting[4][laneCount], waitingCount[4] = {};
+    // The groups: four voices of one kind each (laneRenderers' index), in voice order; a voice left
+    // over renders alone.
+    constexpr int laneKinds = (int)std::size (laneRenderers);
+    int waiting[laneKinds][laneCount], waitingCount[laneKinds] = {};
     int groups[numVoices / laneCount][laneCount], groupKinds[numVoices / laneCount], groupCount = 0;
     int groupOf[numVoices];
     for (int v = 0; v < numVoices; ++v)
     {
         groupOf[v] = -1;
         auto& voice = voices[(size_t)v];
-        if (!voice.active || voice.sample == nullptr || ((voiceMask >> v) & 1u) == 0)
+        if ((voiceMask & (1u << v)) == 0 || !voice.active || voice.sample == nullptr)
             continue;
         const auto& pad = settings[v].emplace (pads[(size_t)voice.pad], voice.velocity, k.rate, k.soloActive);
-        if (!voice.looping || pad.bend == 0.0f)
+        if (!voice.looping)
             continue;
-        const int kind = (pad.filter ? 1 : 0) | (voice.rightFrames != voice.leftFrames ? 2 : 0);
+        const int kind = (pad.filter ? 1 : 0) | (voice.rightFrames != voice.leftFrames ? 2 : 0) |
+                         (pad.bend == 0.0f ? 4 : 0);
         waiting[kind][waitingCount[kind]++] = v;
         if (waitingCount[kind] == laneCount)
         {
@@ -62,7 +72,7 @@ void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
         }
     }
 
-    bool groupRendered[numVoices / laneCount] = {};
+    bool groupRendered[numVoices / laneCount] = {}, groupAdded[numVoices / laneCount] = {};
     for (int v = 0; v < numVoices; ++v)
     {
         if (!settings[v].has_value())
@@ -80,6 +90,12 @@ void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
 
         if (!groupRendered[g])
         {
+            // A group whose voices follow one another among those that sound adds its sounds into the
+            // sums at once, voice after voice; the rows of any other are added each in its voice's turn.
+            bool inTurn = true;
+            for (int u = groups[g][0] + 1; u < groups[g][laneCount - 1]; ++u)
+                inTurn = inTurn && (!settings[u].has_value() || groupOf[u] == g);
+
             Voice* group[laneCount];
             const SpanSettings* groupSettings[laneCount];
             float* groupLeft[laneCount];
@@ -92,9 +108,14 @@ void renderVoices (std::array<Voice, TessaroEngine::numVoices>& voices,
                 groupLeft[l] = rowsLeft[member];
                 groupRight[l] = rowsRight[member];
             }
-            laneRenderers[groupKinds[g]](group, groupSettings, k, groupLeft, groupRight, frames);
+            const SoundsOfFour sounds{ groupLeft, groupRight, inTurn ? left : nullptr,
+                                       inTurn ? right : nullptr };
+            laneRenderers[groupKinds[g]](group, groupSettings, k, sounds, frames);
             groupRendered[g] = true;
+            groupAdded[g] = inTurn;
         }
+        if (groupAdded[g])
+            continue;
         for (int i = 0; i < frames; i += 4)
         {
             (lanes::Floats::load (left + i) + lanes::Floats::load (rowsLeft[v] + i)).store (left + i);

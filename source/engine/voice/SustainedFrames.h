@@ -57,6 +57,15 @@ struct HeldAmplitude
 {
     FloatLanes<voices> amplitude;
 
+    static constexpr bool admits()
+    {
+        return true;
+    }
+    static constexpr int framesKept()
+    {
+        return chunk;
+    }
+    static void step() {}
     [[gnu::always_inline]] FloatLanes<voices> next() const
     {
         return amplitude;
@@ -78,6 +87,15 @@ struct SmoothedAmplitude
     F target, factor, level;
     MaskLanes<voices> silent;
 
+    static constexpr bool admits()
+    {
+        return true;
+    }
+    static constexpr int framesKept()
+    {
+        return chunk;
+    }
+    static void step() {}
     [[gnu::always_inline]] F next()
     {
         gain = smoothed (gain, target, factor);
@@ -94,6 +112,73 @@ struct SmoothedAmplitude
     }
 };
 
+// The amplitude of voices whose envelopes move, each in a stage of its own that the run keeps
+// (EnvelopeRun, FrameRules.h), at a gain that stays (`gainMoves` false) or takes a smoothing step a
+// frame towards its target. The run stops before the frame whose step would change any voice's
+// stage (admits), which the full frame then renders.
+template <int voices, bool gainMoves>
+struct SteppedEnvelope
+{
+    using F = FloatLanes<voices>;
+    F gain, target, factor;
+    F level, steps, direction, bound;
+    MaskLanes<voices> silent;
+    F stepped = F (0.0f);
+
+    [[gnu::always_inline]] void step()
+    {
+        stepped = level + steps;
+    }
+    [[gnu::always_inline]] bool admits()
+    {
+        step();
+        return !reachesBound (stepped * direction, bound);
+    }
+    // The frames from here on whose levels surely stay short of their bounds (framesBeforeBound).
+    int framesKept() const
+    {
+        return framesBeforeBound (level, steps, direction, bound);
+    }
+    [[gnu::always_inline]] F next()
+    {
+        level = stepped;
+        if constexpr (gainMoves)
+            gain = smoothed (gain, target, factor);
+        return amplitudeOf (silent, gain, level);
+    }
+    static constexpr bool endsRun()
+    {
+        return false;
+    }
+    void storeInto (Running* s, int) const
+    {
+        if constexpr (gainMoves)
+            eachLane (gain, [&] (int l, float x) { s[l].gain = x; });
+        eachLane (level, [&] (int l, float x) { s[l].envelopeLevel = x; });
+    }
+};
+
+// The stepped envelope of every voice from where it is, or false when any has no run (envelopeRun).
+template <int voices, bool gainMoves>
+[[gnu::always_inline]] inline bool steppedEnvelopeOf (const Running* s, const SpanSettings* const* pads,
+                                                      const SpanConstants& k,
+                                                      SteppedEnvelope<voices, gainMoves>& envelope)
+{
+    EnvelopeRun runs[voices];
+    for (int l = 0; l < voices; ++l)
+        if (!envelopeRun (s[l], *pads[l], runs[l]))
+            return false;
+    envelope.gain = floatLanesOf<voices> ([&] (int l) { return s[l].gain; });
+    envelope.target = floatLanesOf<voices> ([&] (int l) { return pads[l]->targetGain; });
+    envelope.factor = k.smoothingF;
+    envelope.level = floatLanesOf<voices> ([&] (int l) { return runs[l].level; });
+    envelope.steps = floatLanesOf<voices> ([&] (int l) { return runs[l].step; });
+    envelope.direction = floatLanesOf<voices> ([&] (int l) { return runs[l].direction; });
+    envelope.bound = floatLanesOf<voices> ([&] (int l) { return runs[l].bound; });
+    envelope.silent = maskLanesOf<voices> ([&] (int l) { return pads[l]->silent; });
+    return true;
+}
+
 // The amplitude of one settled voice whose envelope moves (attack, decay or release) at a gain that
 // stays: the envelope's step a frame, held here in locals. The run ends after the frame that brings
 // the sustain level, from where the voice is at rest, or that ends the voice.
@@ -106,6 +191,15 @@ struct MovingEnvelope
     {
     }
 
+    static constexpr bool admits()
+    {
+        return true;
+    }
+    static constexpr int framesKept()
+    {
+        return 0; // the run asks endsRun after every frame
+    }
+    static void step() {}
     [[gnu::always_inline]] float next()
     {
         stepEnvelope (*this, *pad, rate);
@@ -182,6 +276,14 @@ struct HeldIncrement
     {
         position = position + increment;
     }
+    // The frames from `position` on whose read positions surely stay inside `bounds`, worked out for
+    // four voices inside their loops' fold-free parts (framesInside); one voice asks every frame.
+    static constexpr bool countsFrames = voices == laneCount;
+    template <typename Bounds>
+    int framesWithin (const Bounds& bounds, DoubleLanes<voices> position) const
+    {
+        return framesInside (bounds.low, position, bounds.high, increment);
+    }
     void storeInto (Running*, int) const {}
 };
 
@@ -198,9 +300,33 @@ struct IncrementAhead
     {
         advance (position, increment, withSigns (loadRow<voices> (ahead->targets[n]), signs), smoothing);
     }
+    // The increment moves: every frame asks its bounds.
+    static constexpr bool countsFrames = false;
     void storeInto (Running* s, int) const
     {
         eachLane (increment, [&] (int l, double x) { s[l].increment = x; });
+    }
+};
+
+// Where frames known beforehand to fold nothing may render: anywhere.
+struct Anywhere
+{
+    template <typename Position>
+    static constexpr bool holds (Position)
+    {
+        return true;
+    }
+};
+
+// An amplitude whose frames are known beforehand to keep their envelopes' stages: it steps without
+// asking.
+template <typename Amplitude>
+struct Unasked : Amplitude
+{
+    [[gnu::always_inline]] bool admits()
+    {
+        Amplitude::step();
+        return true;
     }
 };
 
@@ -226,7 +352,7 @@ template <bool filtered, bool stereo, int voices, typename Bounds, typename Ampl
     F& ic2Right = stereo ? run.ic2Right : run.ic2Left;
 
     int n = from;
-    for (; n < to && bounds.holds (run.position); ++n)
+    for (; n < to && bounds.holds (run.position) && amplitude.admits(); ++n)
     {
         F xLeft, xRight;
         readSides<filtered, stereo, true> (reader, run.position, run.ic1Left, run.ic2Left, ic1Right, ic2Right,
@@ -264,8 +390,20 @@ renderSustained (Running* s, const Fixed* voice, const Reader<voices>& reader, B
                  int to)
 {
     ReadState<voices> run (s);
-    const int n = sustainedFrames<filtered, stereo> (run, reader, bounds, amplitude, panGains, increment,
-                                                     left, right, from, to);
+    int n = from;
+    // With a held increment, four voices first take the frames that no bound can stop, worked out once
+    // (framesWithin, framesKept), without asking (Anywhere, Unasked); then the rest, each asking.
+    if constexpr (Increment::countsFrames)
+    {
+        Unasked<Amplitude> unasked{ amplitude };
+        n = sustainedFrames<filtered, stereo> (
+            run, reader, Anywhere{}, unasked, panGains, increment, left, right, from,
+            from + std::min (
+                       { to - from, increment.framesWithin (bounds, run.position), amplitude.framesKept() }));
+        amplitude = unasked;
+    }
+    n = sustainedFrames<filtered, stereo> (run, reader, bounds, amplitude, panGains, increment, left, right,
+                                           n, to);
     if (n == from)
         return n;
     run.storeInto (s);
@@ -314,35 +452,49 @@ template <bool looping, bool filtered, bool stereo, bool envelopeMoves>
             amplitude, panGains, increment, left, right, frame, to);
 }
 
+// Whether a voice may render in a run of sustained frames among others: it sounds, no choke fades
+// it, and it moves (a run of an increment of 0 would not know which part of the loop folds nothing).
+[[gnu::always_inline]] inline bool mayRunAlongside (const Running& s)
+{
+    return s.active && unchoked (s) && (s.increment > 0.0 || s.increment < 0.0);
+}
+
+// Where each voice's read position may be for its frame to fold nothing. The region's last frame,
+// whose following frame is itself, is left to renderFrame, so that the two frames interpolated in
+// lanes always lie side by side.
+template <int voices>
+[[gnu::always_inline]] inline FoldFree<voices> foldFreeAlongside (const Running* s, const Fixed* voice)
+{
+    return { doubleLanesOf<voices> ([&] (int l) { return foldFreeLow (s[l], voice[l]); }),
+             doubleLanesOf<voices> (
+                 [&] (int l) { return std::min (foldFreeHigh (s[l], voice[l]), voice[l].end - 1.0); }) };
+}
+
 // Renders frames `from` on of bending, looping voices (one, or four side by side in lanes) while
-// every one plays on at its sustain level inside the part of its region where its frame folds
-// nothing, and its gate stays open: the skeleton with the gain smoothed and the pan gains and the
-// increment's targets from the look-ahead. Stops before `to` or the first frame where any of them
-// would do more; returns the first frame it did not render. Frame n's sounds go to `left` and
-// `right` at n (mixInto).
+// every one plays on inside the part of its region where its frame folds nothing, its envelope keeps
+// its stage (at the sustain level, or for four, stepping through its attack, decay or release:
+// SteppedEnvelope) and its gate stays open: the skeleton with the gain smoothed and the pan gains and the
+// increment's targets from the look-ahead. Stops before `to` or the first frame where any of them would do
+// more; returns the first frame it did not render. Frame n's sounds go to `left` and `right` at n (mixInto).
 template <bool filtered, bool stereo, int voices, typename Sums>
 int renderBending (Running* s, const Fixed* voice, const SpanSettings* const* pads, const SpanConstants& k,
                    const FramesAhead<voices>& ahead, const Reader<voices>& reader, int from, int to,
                    Sums left, Sums right)
 {
     int last = to;
+    bool sustained = true;
     for (int l = 0; l < voices; ++l)
     {
-        // A run of an increment of 0 would not know which part of the loop folds nothing.
-        if (!s[l].active || !holdsSustain (s[l]) || !unchoked (s[l]) ||
+        // One voice alone runs only at its sustain level: its moving envelope's frames are few
+        // enough that a second run loop would cost it more than it saves.
+        if (!s[l].active || (voices == 1 && !holdsSustain (s[l])) || !unchoked (s[l]) ||
             !(s[l].increment > 0.0 || s[l].increment < 0.0))
             return from;
+        sustained = voices == 1 || (sustained && holdsSustain (s[l]));
         last = s[l].lastBeforeGate (from, last);
     }
 
-    // Where the read position may be for the frame to fold nothing. The region's last frame, whose
-    // following frame is itself, is left to renderFrame, so that the two frames interpolated in
-    // lanes always lie side by side.
-    const FoldFree<voices> bounds{
-        doubleLanesOf<voices> ([&] (int l) { return foldFreeLow (s[l], voice[l]); }),
-        doubleLanesOf<voices> ([&] (int l)
-                               { return std::min (foldFreeHigh (s[l], voice[l]), voice[l].end - 1.0); })
-    };
+    const FoldFree<voices> bounds = foldFreeAlongside<voices> (s, voice);
     const SmoothedAmplitude<voices> amplitude{
         floatLanesOf<voices> ([&] (int l) { return s[l].gain; }),
         floatLanesOf<voices> ([&] (int l) { return pads[l]->targetGain; }), k.smoothingF,
@@ -350,10 +502,61 @@ int renderBending (Running* s, const Fixed* voice, const SpanSettings* const* pa
         maskLanesOf<voices> ([&] (int l) { return pads[l]->silent; })
     };
     const DoubleLanes<voices> increment = doubleLanesOf<voices> ([&] (int l) { return s[l].increment; });
-    return renderSustained<filtered, stereo> (
-        s, voice, reader, bounds, amplitude, PanGainsAhead<voices>{ &ahead },
-        IncrementAhead<voices>{ increment, signsOf (increment), k.smoothing, &ahead }, left, right, from,
-        last);
+    if (sustained)
+        return renderSustained<filtered, stereo> (
+            s, voice, reader, bounds, amplitude, PanGainsAhead<voices>{ &ahead },
+            IncrementAhead<voices>{ increment, signsOf (increment), k.smoothing, &ahead }, left, right, from,
+            last);
+    const IncrementAhead<voices> incrementAhead{ increment, signsOf (increment), k.smoothing, &ahead };
+    const PanGainsAhead<voices> panGains{ &ahead };
+
+    if constexpr (voices == laneCount)
+    {
+        SteppedEnvelope<voices, true> envelope{};
+        if (steppedEnvelopeOf (s, pads, k, envelope))
+            return renderSustained<filtered, stereo> (s, voice, reader, bounds, envelope, panGains,
+                                                      incrementAhead, left, right, from, last);
+    }
+    return from;
+}
+
+// Renders frames `from` on of four settled, looping voices side by side in lanes (their increments'
+// targets in `targets`) while every one stays settled, plays on inside the part of its region where
+// its frame folds nothing, and keeps its gate open: the skeleton with gain, pan gains and increment
+// held, and each voice's envelope held at rest or stepping through its stage (SteppedEnvelope).
+// Returns the first frame it did not render; frame n's sounds go to row n of `left` and `right`.
+template <bool filtered, bool stereo>
+int renderSettledAlongside (Running* s, const Fixed* voice, const SpanSettings* const* pads,
+                            const SpanConstants& k, const double* targets, const Reader<laneCount>& reader,
+                            int from, int to, float (*left)[laneCount], float (*right)[laneCount])
+{
+    int last = to;
+    bool rest = true;
+    for (int l = 0; l < laneCount; ++l)
+    {
+        if (!mayRunAlongside (s[l]) || !settled (s[l], *pads[l], k, targets[l]))
+            return from;
+        rest = rest && atRest (s[l], *pads[l]);
+        last = s[l].lastBeforeGate (from, last);
+    }
+
+    const FoldFree<laneCount> bounds = foldFreeAlongside<laneCount> (s, voice);
+    const HeldPanGains<laneCount> panGains{ floatsOf ([&] (int l) { return s[l].leftGain; }),
+                                            floatsOf ([&] (int l) { return s[l].rightGain; }) };
+    const HeldIncrement<laneCount> increment{ doubleLanesOf<laneCount> ([&] (int l)
+                                                                        { return s[l].increment; }) };
+    if (rest)
+        return renderSustained<filtered, stereo> (
+            s, voice, reader, bounds,
+            HeldAmplitude<laneCount>{ floatsOf (
+                [&] (int l) { return amplitudeOf (pads[l]->silent, s[l].gain, s[l].envelopeLevel); }) },
+            panGains, increment, left, right, from, last);
+
+    SteppedEnvelope<laneCount, false> envelope{};
+    if (!steppedEnvelopeOf (s, pads, k, envelope))
+        return from;
+    return renderSustained<filtered, stereo> (s, voice, reader, bounds, envelope, panGains, increment, left,
+                                              right, from, last);
 }
 } // namespace
 } // namespace voicerender
