@@ -99,8 +99,10 @@ void setRegion (Voice& voice, const Pad& pad, int frames)
 
 // Writes `frames` frames of the sums `left` and `right` at the master level through the soft clip to
 // `toLeft` and `toRight` (none: a mono output takes the left alone); the largest value written.
-float masterAndClip (const float* left, const float* right, int frames, float master, float* toLeft,
-                     float* toRight)
+// Out of line, its loop compiles to fewer instructions a frame than inside renderSpan (with the
+// pointers as its own arguments), which more than pays for the call once a chunk.
+[[gnu::noinline]] float masterAndClip (const float* left, const float* right, int frames, float master,
+                                       float* toLeft, float* toRight)
 {
     float peak = 0.0f;
     for (int i = 0; i < frames; ++i)
@@ -111,6 +113,38 @@ float masterAndClip (const float* left, const float* right, int frames, float ma
         if (toRight != nullptr)
             toRight[i] = r;
         peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+    }
+    return peak;
+}
+
+// The pads' own outputs for `frames` frames from `at`: the voices in `ownVoices`, each pad's mixed
+// as the main output mixes its own, into the pad's channels of `buffer`; the largest value written.
+// Kept out of line: the main output's mix does not pay for it while every pad plays there.
+[[gnu::noinline]] float mixOwnOutputs (std::array<Voice, TessaroEngine::numVoices>& voices,
+                                       const std::array<Pad, TessaroEngine::numPads>& pads,
+                                       const voicerender::SpanConstants& constants, float* left, float* right,
+                                       float (*rowsLeft)[voicerender::chunk],
+                                       float (*rowsRight)[voicerender::chunk], int frames, float master,
+                                       uint32_t ownVoices,
+                                       const std::array<int32_t, TessaroEngine::numPads>& ownOutputChannel,
+                                       juce::AudioBuffer<float>& buffer, int at)
+{
+    float peak = 0.0f;
+    for (uint32_t rest = ownVoices; rest != 0;)
+    {
+        const int pad = voices[(size_t)std::countr_zero (rest)].pad;
+        uint32_t ofPad = 0;
+        for (int v = 0; v < TessaroEngine::numVoices; ++v)
+            if (((rest >> v) & 1u) != 0 && voices[(size_t)v].pad == pad)
+                ofPad |= 1u << v;
+        rest &= ~ofPad;
+        std::fill_n (left, voicerender::wholeFours (frames), 0.0f);
+        std::fill_n (right, voicerender::wholeFours (frames), 0.0f);
+        voicerender::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames, ofPad);
+        const int channel = ownOutputChannel[(size_t)pad];
+        peak =
+            std::max (peak, masterAndClip (left, right, frames, master, buffer.getWritePointer (channel) + at,
+                                           buffer.getWritePointer (channel + 1) + at));
     }
     return peak;
 }
@@ -242,29 +276,16 @@ void TessaroEngine::renderSpan (juce::AudioBuffer<float>& buffer, int start, int
         // reading serves the chunk, on every output. The peak is the largest of the chunk's on all
         // outputs, published once.
         const float master = values.master->load();
-        float peak = 0.0f;
-        const auto mixDown = [&] (uint32_t voiceMask, float* toLeft, float* toRight)
-        {
-            std::fill_n (left, voicerender::wholeFours (frames), 0.0f);
-            std::fill_n (right, voicerender::wholeFours (frames), 0.0f);
-            voicerender::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames,
-                                       voiceMask);
-            peak = std::max (peak, masterAndClip (left, right, frames, master, toLeft + start + done,
-                                                  toRight != nullptr ? toRight + start + done : nullptr));
-        };
-
-        mixDown (allVoices & ~ownVoices, outLeft, outRight);
-        for (uint32_t rest = ownVoices; rest != 0;)
-        {
-            const int pad = voices[(size_t)std::countr_zero (rest)].pad;
-            uint32_t ofPad = 0;
-            for (int v = 0; v < numVoices; ++v)
-                if (((rest >> v) & 1u) != 0 && voices[(size_t)v].pad == pad)
-                    ofPad |= 1u << v;
-            rest &= ~ofPad;
-            const int channel = ownOutputChannel[(size_t)pad];
-            mixDown (ofPad, buffer.getWritePointer (channel), buffer.getWritePointer (channel + 1));
-        }
+        std::fill_n (left, voicerender::wholeFours (frames), 0.0f);
+        std::fill_n (right, voicerender::wholeFours (frames), 0.0f);
+        voicerender::renderVoices (voices, pads, constants, left, right, rowsLeft, rowsRight, frames,
+                                   allVoices & ~ownVoices);
+        float peak = masterAndClip (left, right, frames, master, outLeft + start + done,
+                                    outRight != nullptr ? outRight + start + done : nullptr);
+        if (ownVoices != 0)
+            peak = std::max (peak,
+                             mixOwnOutputs (voices, pads, constants, left, right, rowsLeft, rowsRight, frames,
+                                            master, ownVoices, ownOutputChannel, buffer, start + done));
         if (peak > peakLevel.load())
             peakLevel.store (peak);
     }

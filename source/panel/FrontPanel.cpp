@@ -222,17 +222,33 @@ void FrontPanel::setupSoundControls()
     filterToggle.setTooltip (
         "Digital resonant low-pass filter. Approximation, not the original analogue circuit.");
 
-    addAndMakeVisible (chokeGroupCaption);
-    chokeGroupCaption.setText ("Choke group", juce::dontSendNotification);
-    chokeGroupCaption.setFont (juce::Font (12.0f));
-    chokeGroupCaption.setJustificationType (juce::Justification::centredRight);
-    addAndMakeVisible (chokeGroupBox);
+    // A box of one of the selected pad's whole-number settings, item k + 1 for the value k, with
+    // its caption.
+    const auto choice = [this] (juce::Label& caption, juce::ComboBox& box, const char* name,
+                                const char* tooltip, std::atomic<int32_t> TessaroEngine::Pad::*setting)
+    {
+        addAndMakeVisible (caption);
+        caption.setText (name, juce::dontSendNotification);
+        caption.setFont (juce::Font (12.0f));
+        caption.setJustificationType (juce::Justification::centredRight);
+        addAndMakeVisible (box);
+        box.setTooltip (tooltip);
+        box.onChange = [this, shown = &box, setting]
+        { processor.pads[(size_t)window.selectedPad()].*setting = shown->getSelectedId() - 1; };
+    };
+    choice (chokeGroupCaption, chokeGroupBox, "Choke group",
+            "A pad cuts off the other pads of its choke group when it plays.",
+            &TessaroEngine::Pad::chokeGroup);
     chokeGroupBox.addItem ("Off", 1);
     for (int group = 1; group <= TessaroEngine::maxChokeGroup; ++group)
         chokeGroupBox.addItem (juce::String (group), group + 1);
-    chokeGroupBox.setTooltip ("A pad cuts off the other pads of its choke group when it plays.");
-    chokeGroupBox.onChange = [this, &pads]
-    { pads[(size_t)window.selectedPad()].chokeGroup = chokeGroupBox.getSelectedId() - 1; };
+    choice (outputCaption, outputBox, "Output",
+            "Main, or the pad's own output, which the host must turn on; until it does, the pad plays on "
+            "Main.",
+            &TessaroEngine::Pad::output);
+    // The own output's item is named for the pad shown (showNewPad).
+    for (const int output : { TessaroEngine::mainOutput, TessaroEngine::ownOutput })
+        outputBox.addItem (valuetext::output (output, 0), output + 1);
 
     addAndMakeVisible (midiChannelBox);
     midiChannelBox.addItem ("MIDI: all channels", 1);
@@ -305,6 +321,7 @@ void FrontPanel::setupEditSteps()
         recordDragsAsEdits (gestures, parameterSliders[(size_t)i]);
 
     recordAsEdit (history, chokeGroupBox.onChange, "choke group");
+    recordAsEdit (history, outputBox.onChange, "output");
     const std::pair<juce::Button*, const char*> buttons[] = {
         { &pingPongToggle, "ping-pong" },
         { &gateToggle, "MIDI gate" },

@@ -31,6 +31,8 @@ struct PanelControls
     juce::ComboBox midiChannelBox;
     juce::Label chokeGroupCaption;
     juce::ComboBox chokeGroupBox; // "Off", then the groups 1 .. maxChokeGroup
+    juce::Label outputCaption;
+    juce::ComboBox outputBox; // "Main", then the selected pad's own output, "Pad N"
     juce::TextButton pauseButton{ "PAUSE" }, rewindButton{ "|<" }, forwardButton{ ">" }, tapButton{ "TAP" };
     juce::TextButton copySoundButton{ "Copy sound" }, pasteSoundButton{ "Paste sound" };
     juce::TextButton soundPageButton{ "SOUND" }, sequencePageButton{ "SEQUENCE" };
@@ -51,8 +53,10 @@ struct PanelControls
     std::array<std::array<uint8_t, TessaroEngine::numSteps>, TessaroEngine::numPads> velocityClipboard{};
     bool hasPatternClipboard = false;
 
-    // The selected pad's choke group as its box was last set to show it; -1 after a change of pad.
+    // The selected pad's choke group and output as their boxes were last set to show them; -1 after
+    // a change of pad.
     int shownChokeGroup = -1;
+    int shownOutput = -1;
 
     // Set while a hot-spot action runs that wrote its own status message, so the layout pass that
     // follows it keeps the message instead of the page help text.

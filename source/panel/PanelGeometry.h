@@ -238,4 +238,30 @@ struct SampleView
 
 inline constexpr SampleView sampleView{ 139, 53, 13, 66, 1, 3 };
 
+//==================================================================================================
+// The SOUND page's boxes of a pad's choices, beneath the picture in whole pixels: each a caption,
+// its text against the box, and the box to the right of it on the same row. The choke group's lies
+// beneath the reset key, in its column at the panel's right edge; the output's beneath the MIDI
+// channel box, which it matches in width, with its caption under the filter toggle.
+struct ChoiceBox
+{
+    int top;        // from the picture's bottom edge
+    bool fromRight; // the lefts count back from the panel's right edge rather than on from its left
+    int captionLeft, captionWidth;
+    int boxLeft, boxWidth;
+};
+
+inline constexpr int choiceBoxHeight = 24;
+
+enum PadChoice
+{
+    chokeGroupChoice,
+    outputChoice
+};
+
+inline constexpr std::array<ChoiceBox, 2> padChoices{ {
+    { 275, true, 175, 83, 90, 80 },
+    { 275, false, 238, 83, 325, 155 },
+} };
+
 } // namespace panelGeometry

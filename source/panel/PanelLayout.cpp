@@ -8,6 +8,9 @@
 #include "PicturePlaces.h"
 #include "ShownChoice.h"
 #include "TransportRow.h"
+#include "ValueTexts.h"
+
+#include <tuple>
 
 namespace
 {
@@ -16,7 +19,6 @@ constexpr int soundGridCaptionTop = 143;
 constexpr int soundGridSliderTop = 157;
 constexpr int soundGridRowPitch = 49;
 constexpr int controlsRowTop = 245;
-constexpr int chokeRowTop = 275; // beneath the reset key, in its column
 } // namespace
 
 juce::String FrontPanel::pageHelpText() const
@@ -101,13 +103,24 @@ void FrontPanel::layOut (float pictureHeight)
     noteBaseSlider.setBounds (490, y0 + 242, 150, 35);
     parameterDisplay.setBounds (655, controls, juce::jmax (0, width - 845), 24);
     resetSoundButton.setBounds (width - 175, controls, 165, 25);
-    chokeGroupCaption.setBounds (width - 175, y0 + chokeRowTop, 83, 24);
-    chokeGroupBox.setBounds (width - 90, y0 + chokeRowTop, 80, 24);
+    const std::tuple<juce::Label*, juce::ComboBox*, panelGeometry::PadChoice> choices[] = {
+        { &chokeGroupCaption, &chokeGroupBox, panelGeometry::chokeGroupChoice },
+        { &outputCaption, &outputBox, panelGeometry::outputChoice },
+    };
+    for (const auto& [caption, box, which] : choices)
+    {
+        const auto& place = panelGeometry::padChoices[(size_t)which];
+        const auto x = [&place, width] (int left) { return place.fromRight ? width - left : left; };
+        caption->setBounds (x (place.captionLeft), y0 + place.top, place.captionWidth,
+                            panelGeometry::choiceBoxHeight);
+        box->setBounds (x (place.boxLeft), y0 + place.top, place.boxWidth, panelGeometry::choiceBoxHeight);
+    }
     padInfoLabel.setBounds (10, height - 40, width - 175, 19);
 
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &resetSoundButton, &pingPongToggle, &gateToggle, &filterToggle, &chokeGroupCaption,
-             &chokeGroupBox, &midiChannelBox, &noteBaseSlider, &parameterDisplay, &waveform })
+             &chokeGroupBox, &outputCaption, &outputBox, &midiChannelBox, &noteBaseSlider, &parameterDisplay,
+             &waveform })
         c->setVisible (soundPage);
 }
 
@@ -119,7 +132,12 @@ void FrontPanel::setUnlessHeld (juce::Slider& slider, double value)
 
 void FrontPanel::showNewPad()
 {
-    shownChokeGroup = -1; // the box shows the new pad's setting, whatever it showed before
+    // The boxes show the new pad's settings, whatever they showed before, and the output box names
+    // the new pad's own output.
+    shownChokeGroup = -1;
+    shownOutput = -1;
+    outputBox.changeItemText (TessaroEngine::ownOutput + 1,
+                              valuetext::output (TessaroEngine::ownOutput, window.selectedPad()));
     sync();
 }
 
@@ -128,19 +146,23 @@ void FrontPanel::sync()
     const int selectedPad = window.selectedPad();
     const auto& pad = processor.pads[(size_t)selectedPad];
     showChoice (chokeGroupBox, pad.chokeGroup.load(), shownChokeGroup);
+    showChoice (outputBox, pad.output.load(), shownOutput);
 
     if (auto sample = processor.padSample (selectedPad))
     {
         const bool looping = pad.loop;
         const int group = pad.chokeGroup;
+        const int output = pad.output;
         const double sourceRate = sample->rates[0];
         const double seconds = sample->buffers[0].getNumSamples() / sourceRate;
-        padInfoLabel.setText ("Pad " + juce::String (selectedPad + 1) + " / " + sample->name + "  |  " +
-                                  juce::String (seconds, 2) + " s  |  " +
-                                  juce::String (sourceRate / 1000.0, 2) + " kHz" +
-                                  (looping ? "  |  LOOP ON: sample repeats" : "  |  One-shot playback") +
-                                  (group > 0 ? "  |  Choke " + juce::String (group) : juce::String()),
-                              juce::dontSendNotification);
+        padInfoLabel.setText (
+            "Pad " + juce::String (selectedPad + 1) + " / " + sample->name + "  |  " +
+                juce::String (seconds, 2) + " s  |  " + juce::String (sourceRate / 1000.0, 2) + " kHz" +
+                (looping ? "  |  LOOP ON: sample repeats" : "  |  One-shot playback") +
+                (group > 0 ? "  |  Choke " + juce::String (group) : juce::String()) +
+                (output != TessaroEngine::mainOutput ? "  |  -> " + valuetext::output (output, selectedPad)
+                                                     : juce::String()),
+            juce::dontSendNotification);
         padInfoLabel.setColour (juce::Label::textColourId, juce::Colour (looping ? 0xffffc36b : 0xffdfddca));
     }
 

@@ -1,6 +1,9 @@
-// The texts sliders show for their values and read back from what is typed.
+// The texts sliders show for their values and read back from what is typed, and the names of a
+// pad's outputs.
 
 #include "ValueTexts.h"
+
+#include "../engine/Engine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -80,5 +83,10 @@ double firstNoteValue (const juce::String& text, juce::Range<double> range, doub
         --start;
 
     return range.clipValue (std::round (rest.substring (start, end).getDoubleValue()));
+}
+
+juce::String output (int output, int pad)
+{
+    return output == TessaroEngine::mainOutput ? juce::String ("Main") : "Pad " + juce::String (pad + 1);
 }
 } // namespace valuetext

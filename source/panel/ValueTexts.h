@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// The value texts the panel's sliders show and accept: percent, pan position and first MIDI note.
+// The value texts the panel's sliders show and accept (percent, pan position and first MIDI note),
+// and the names of a pad's outputs.
 namespace valuetext
 {
 // 1 -> "100 %", 0.333 -> "33.3 %": six significant digits, no trailing zeros.
@@ -22,4 +23,8 @@ juce::String firstNote (double value);
 // "Pad 1: note 40" and "40" both read 40), rounded to the nearest whole note ("36.7" reads 37)
 // and limited to `range`; `current` when the text holds no number, as when the number is deleted.
 double firstNoteValue (const juce::String& text, juce::Range<double> range, double current);
+
+// Where pad `pad` (0-based) sounds, by its output setting: "Main", or its own output, "Pad 3" for
+// pad 2 (any setting but the main output names the pad's own).
+juce::String output (int output, int pad);
 } // namespace valuetext

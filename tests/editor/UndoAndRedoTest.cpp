@@ -202,6 +202,8 @@ const KindOfStep kindsOfStep[] = {
       [] (Context& c) { c.parts().rateBox.setSelectedId (1, juce::sendNotificationSync); } },
     { "ChokeGroupChoice", "choke group", [] (Context& c) { c.editor.selectPad (4); },
       [] (Context& c) { c.panel().chokeGroupBox.setSelectedId (8, juce::sendNotificationSync); } },
+    { "OutputChoice", "output", [] (Context& c) { c.editor.selectPad (6); },
+      [] (Context& c) { c.panel().outputBox.setSelectedId (2, juce::sendNotificationSync); } },
     { "Import", "import samples", nothing,
       [] (Context& c) {
           c.editor.importFiles ({ sampleFile (c.folder, "a"), sampleFile (c.folder, "b") }, 3);

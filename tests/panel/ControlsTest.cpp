@@ -162,8 +162,10 @@ TEST_F (PanelControls, ResetSoundKeepsSampleAndPattern)
     pad.pitch = 4.0f;
     pad.loop = true;
     pad.chokeGroup = 4;
+    pad.output = TessaroProcessor::ownOutput;
     tick();
     ASSERT_EQ (panelControls().chokeGroupBox.getText(), "4");
+    ASSERT_EQ (panelControls().outputBox.getText(), "Pad 3");
     click (panelControls().resetSoundButton);
     EXPECT_EQ (processor->padSample (2), sample);
     EXPECT_EQ (processor->pattern[2].load(), track);
@@ -173,6 +175,8 @@ TEST_F (PanelControls, ResetSoundKeepsSampleAndPattern)
     EXPECT_FALSE (parts().loopToggle.getToggleState());
     EXPECT_EQ (pad.chokeGroup.load(), 0);
     EXPECT_EQ (panelControls().chokeGroupBox.getText(), "Off");
+    EXPECT_EQ (pad.output.load(), TessaroProcessor::mainOutput);
+    EXPECT_EQ (panelControls().outputBox.getText(), "Main");
 }
 
 TEST_F (PanelControls, ChokeGroupBoxSetsTheSelectedPadsGroup)

@@ -62,13 +62,33 @@ TEST_P (PanelLayout, ControlsOverThePictureAndRowsBeneathIt)
     EXPECT_EQ (panelOf (e).padInfoLabel.getBounds(), Rectangle<int> (10, c.height - 40, c.width - 175, 19));
     EXPECT_EQ (panelOf (e).chokeGroupCaption.getBounds(), Rectangle<int> (c.width - 175, c.y0 + 275, 83, 24));
     EXPECT_EQ (panelOf (e).chokeGroupBox.getBounds(), Rectangle<int> (c.width - 90, c.y0 + 275, 80, 24));
-    for (auto* neighbour : std::initializer_list<juce::Component*>{
-             &panelOf (e).resetSoundButton, &panelOf (e).padInfoLabel, &panelOf (e).noteBaseSlider,
-             &panelOf (e).parameterDisplay })
-        for (auto* choke : std::initializer_list<juce::Component*>{ &panelOf (e).chokeGroupCaption,
-                                                                    &panelOf (e).chokeGroupBox })
-            EXPECT_FALSE (choke->getBounds().intersects (neighbour->getBounds()))
-                << choke->getBounds().toString() << " over " << neighbour->getBounds().toString();
+    EXPECT_EQ (panelOf (e).outputCaption.getBounds(), Rectangle<int> (238, c.y0 + 275, 83, 24));
+    EXPECT_EQ (panelOf (e).outputBox.getBounds(), Rectangle<int> (325, c.y0 + 275, 155, 24));
+
+    // The choice boxes and their captions lie clear of every other control beneath the picture, and
+    // of each other.
+    const std::vector<juce::Component*> choices{ &panelOf (e).chokeGroupCaption, &panelOf (e).chokeGroupBox,
+                                                 &panelOf (e).outputCaption, &panelOf (e).outputBox };
+    std::vector<juce::Component*> beneath{ &panelOf (e).resetSoundButton, &panelOf (e).padInfoLabel,
+                                           &panelOf (e).noteBaseSlider,   &panelOf (e).parameterDisplay,
+                                           &panelOf (e).pingPongToggle,   &panelOf (e).gateToggle,
+                                           &panelOf (e).filterToggle,     &panelOf (e).midiChannelBox,
+                                           &panelOf (e).waveform };
+    for (size_t i = 0; i < 14; ++i)
+        beneath.insert (beneath.end(),
+                        { &panelOf (e).parameterSliders[i], &panelOf (e).parameterCaptions[i] });
+    beneath.insert (beneath.end(), choices.begin(), choices.end());
+    for (auto* choice : choices)
+    {
+        EXPECT_TRUE (e.getLocalBounds().contains (choice->getBounds())) << choice->getBounds().toString();
+        EXPECT_GE (choice->getY(), c.y0) << choice->getBounds().toString();
+        for (auto* neighbour : beneath)
+            if (neighbour != choice)
+            {
+                EXPECT_FALSE (choice->getBounds().intersects (neighbour->getBounds()))
+                    << choice->getBounds().toString() << " over " << neighbour->getBounds().toString();
+            }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, PanelLayout,
@@ -133,7 +153,7 @@ Pages pagesOf (TessaroEditor& e)
                     { &panelOf (e).pingPongToggle, &panelOf (e).gateToggle, &panelOf (e).filterToggle,
                       &panelOf (e).midiChannelBox, &panelOf (e).noteBaseSlider, &panelOf (e).parameterDisplay,
                       &panelOf (e).resetSoundButton, &panelOf (e).chokeGroupCaption,
-                      &panelOf (e).chokeGroupBox });
+                      &panelOf (e).chokeGroupBox, &panelOf (e).outputCaption, &panelOf (e).outputBox });
     p.always.insert (p.always.end(),
                      { &panelOf (e).masterDial, &panelOf (e).panDial, &panelOf (e).pitchDial,
                        &panelOf (e).levelDial, &panelOf (e).dataEntryFader, &partsOf (e).playButton,

@@ -104,19 +104,53 @@ TEST_F (Sync, PadInformationNamesTheSampleAndItsLoop)
                juce::Colour (0xffdfddca));
 }
 
-TEST_F (Sync, PadInformationNamesTheChokeGroupOnlyWhenSet)
+// The pad's choke group and output show at the end of its information line only when set; at none
+// and the main output the line is as it was.
+struct InformationCase
 {
-    processor->pads[0].loop = false;
-    processor->pads[0].chokeGroup = 3;
-    tick();
-    EXPECT_TRUE (panelControls().padInfoLabel.getText().endsWith ("  |  One-shot playback  |  Choke 3"))
-        << panelControls().padInfoLabel.getText();
+    const char* label;
+    int pad;
+    int chokeGroup, output;
+    const char* ending; // after "One-shot playback"
+};
 
-    processor->pads[0].chokeGroup = 0;
-    tick();
-    EXPECT_TRUE (panelControls().padInfoLabel.getText().endsWith ("  |  One-shot playback"));
-    EXPECT_FALSE (panelControls().padInfoLabel.getText().contains ("Choke"));
+void PrintTo (const InformationCase& c, std::ostream* out)
+{
+    *out << c.label;
 }
+
+class PadInformation : public Sync, public testing::WithParamInterface<InformationCase>
+{
+};
+
+TEST_P (PadInformation, NamesTheChokeGroupAndOutputOnlyWhenSet)
+{
+    const auto& c = GetParam();
+    auto& pad = processor->pads[(size_t)c.pad];
+    pad.loop = false;
+    editor->selectPad (c.pad);
+    const auto& line = panelControls().padInfoLabel;
+    const auto plain = line.getText();
+    ASSERT_TRUE (plain.endsWith ("  |  One-shot playback")) << plain;
+
+    pad.chokeGroup = c.chokeGroup;
+    pad.output = c.output;
+    tick();
+    EXPECT_EQ (line.getText(), plain + c.ending);
+
+    pad.chokeGroup = 0;
+    pad.output = TessaroProcessor::mainOutput;
+    tick();
+    EXPECT_EQ (line.getText(), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Settings, PadInformation,
+    testing::Values (InformationCase{ "ChokeGroup", 0, 3, TessaroProcessor::mainOutput, "  |  Choke 3" },
+                     InformationCase{ "OwnOutput", 2, 0, TessaroProcessor::ownOutput, "  |  -> Pad 3" },
+                     InformationCase{ "Both", 7, 8, TessaroProcessor::ownOutput,
+                                      "  |  Choke 8  |  -> Pad 8" }),
+    [] (const testing::TestParamInfo<InformationCase>& c) { return std::string (c.param.label); });
 
 TEST_F (Sync, BothPlayButtonsLightWhileRunningAndNotWhilePaused)
 {
@@ -150,21 +184,38 @@ TEST_F (Sync, TheStripFollowsTheSelectedPad)
     pad.reverse = true;
     pad.loop = true;
     pad.chokeGroup = 7;
+    pad.output = TessaroProcessor::ownOutput;
     tick();
     EXPECT_EQ (parts().rateBox.getSelectedId(), 4);
     EXPECT_EQ (panelControls().chokeGroupBox.getText(), "7");
+    EXPECT_EQ (panelControls().outputBox.getText(), "Pad 1");
     EXPECT_TRUE (parts().reverseToggle.getToggleState());
     EXPECT_TRUE (parts().loopToggle.getToggleState());
 
     pad.rate = 0;
     pad.chokeGroup = 0;
+    pad.output = TessaroProcessor::mainOutput;
     tick();
     EXPECT_EQ (parts().rateBox.getSelectedId(), 1);
     EXPECT_EQ (panelControls().chokeGroupBox.getText(), "Off");
+    EXPECT_EQ (panelControls().outputBox.getText(), "Main");
 
     processor->pads[6].chokeGroup = 2;
+    processor->pads[6].output = TessaroProcessor::ownOutput;
     editor->selectPad (6);
     EXPECT_EQ (panelControls().chokeGroupBox.getText(), "2") << "another pad's group shows at once";
+    EXPECT_EQ (panelControls().outputBox.getText(), "Pad 7") << "and its own output";
+
+    // The output box offers the main output and the selected pad's own, whatever it shows.
+    for (const int shown : { 6, 2 })
+    {
+        editor->selectPad (shown);
+        auto& box = panelControls().outputBox;
+        ASSERT_EQ (box.getNumItems(), 2);
+        EXPECT_EQ (box.getItemText (0), "Main");
+        EXPECT_EQ (box.getItemText (1), "Pad " + juce::String (shown + 1));
+    }
+    EXPECT_EQ (panelControls().outputBox.getText(), "Main");
 }
 
 // A box reports a choice from its menu with a message of its own; a tick that comes first does not
@@ -191,7 +242,7 @@ TEST_P (ChoiceBoxes, AChoiceFromTheMenuSurvivesATickBeforeItIsReported)
     const auto& c = GetParam();
     auto& box = c.box (*editor);
     auto& setting = processor->pads[0].*c.setting;
-    const int chosen = (setting.load() + 2) % c.choices;
+    const int chosen = (setting.load() + 1) % c.choices;
     box.setSelectedId (chosen + 1); // as the menu does: the change is told later
     tick();
     editortest::runMessageLoop();
@@ -202,12 +253,13 @@ TEST_P (ChoiceBoxes, AChoiceFromTheMenuSurvivesATickBeforeItIsReported)
 
 INSTANTIATE_TEST_SUITE_P (
     Boxes, ChoiceBoxes,
-    testing::Values (ChoiceCase{ "Rate",
-                                 [] (TessaroEditor& e) -> juce::ComboBox& { return partsOf (e).rateBox; },
-                                 &TessaroProcessor::Pad::rate, 4 },
-                     ChoiceCase{ "ChokeGroup",
-                                 [] (TessaroEditor& e) -> juce::ComboBox&
-                                 { return panelOf (e).chokeGroupBox; },
-                                 &TessaroProcessor::Pad::chokeGroup, TessaroProcessor::maxChokeGroup + 1 }),
+    testing::Values (
+        ChoiceCase{ "Rate", [] (TessaroEditor& e) -> juce::ComboBox& { return partsOf (e).rateBox; },
+                    &TessaroProcessor::Pad::rate, 4 },
+        ChoiceCase{ "ChokeGroup",
+                    [] (TessaroEditor& e) -> juce::ComboBox& { return panelOf (e).chokeGroupBox; },
+                    &TessaroProcessor::Pad::chokeGroup, TessaroProcessor::maxChokeGroup + 1 },
+        ChoiceCase{ "Output", [] (TessaroEditor& e) -> juce::ComboBox& { return panelOf (e).outputBox; },
+                    &TessaroProcessor::Pad::output, TessaroProcessor::ownOutput + 1 }),
     [] (const testing::TestParamInfo<ChoiceCase>& choice) { return std::string (choice.param.label); });
 } // namespace

@@ -116,6 +116,7 @@ TEST_F (TapAndClipboards, PasteCopiesSampleAndSettingsButNotMuteSoloOrPattern)
     source.reverse = true;
     source.rate = 2;
     source.chokeGroup = 6;
+    source.output = TessaroProcessor::ownOutput;
     auto& target = processor->pads[5];
     target.mute = true;
     target.solo = true;
@@ -134,11 +135,13 @@ TEST_F (TapAndClipboards, PasteCopiesSampleAndSettingsButNotMuteSoloOrPattern)
     EXPECT_TRUE (target.reverse.load());
     EXPECT_EQ (target.rate.load(), 2);
     EXPECT_EQ (target.chokeGroup.load(), 6);
+    EXPECT_EQ (target.output.load(), TessaroProcessor::ownOutput);
     EXPECT_TRUE (target.mute.load());
     EXPECT_TRUE (target.solo.load());
     EXPECT_EQ (processor->pattern[5].load(), 0x0f0f);
     EXPECT_EQ (parts().pitchSlider.getValue(), 5.0) << "the window shows the pasted sound at once";
     EXPECT_EQ (panelControls().chokeGroupBox.getText(), "6");
+    EXPECT_EQ (panelControls().outputBox.getText(), "Pad 6") << "the pad's own output, not the copied pad's";
 
     EXPECT_EQ (processor->padSample (3), sourceSample);
     EXPECT_EQ (source.pitch.load(), 5.0f);

@@ -1,5 +1,6 @@
 // tessaro-render: bounces a Tessaro pattern through the built VST3 bundle to a WAV file, to one WAV
-// file per pad (stems) and to a MIDI file.
+// file per pad (stems), to one WAV file per output the pads sound on, and to a MIDI file.
+#include "Outputs.h"
 #include "PatternMidi.h"
 #include "PatternRender.h"
 #include "Stems.h"
@@ -14,8 +15,9 @@ namespace
 const char* const usage =
     "usage: tessaro-render [options] [state-file]\n"
     "  state-file         raw state bytes (a saved project); default: the demo pattern\n"
-    "  --out FILE         WAV file of the mix (default tessaro-render.wav; with --stems or --midi\n"
-    "                     the mix is written only when --out is given)\n"
+    "  --out FILE         WAV file of the mix, every pad on the main output (default\n"
+    "                     tessaro-render.wav; with --stems, --outputs or --midi the mix is written\n"
+    "                     only when --out is given)\n"
     "  --stems DIR        one 32-bit float WAV per pad that sounds, DIR/01-Kick.wav and so on\n"
     "                     (pads muted, silenced by another's solo or with no step within the\n"
     "                     pattern's length are skipped and listed; names too long for the file\n"
@@ -24,19 +26,24 @@ const char* const usage =
     "                     the stems add up to the mix only while the master is low enough for the\n"
     "                     clip to stay linear (to float rounding while the mix peaks below about\n"
     "                     -70 dBFS)\n"
+    "  --outputs DIR      one 32-bit float WAV per output, from one render with every output of\n"
+    "                     the instrument on: DIR/00-Main.wav, the main output, and for each pad\n"
+    "                     set to sound on its own output that output, named as the pad's stem\n"
+    "                     (DIR/03-Closed Hat.wav); such a pad sounds there and not on the main\n"
+    "                     output. With no pad on its own output, 00-Main.wav alone, the mix\n"
     "  --midi FILE        the pattern as a MIDI file (format 0, 960 ticks per quarter note,\n"
     "                     one note per step at the note that plays its pad and the step's\n"
     "                     velocity, swing as played)\n"
     "  --bars N           bars of four quarter notes (default 4). A WAV file holds at most 4 GiB\n"
     "                     (at 48 kHz and 120 BPM 7456 bars of the 24-bit mix, 4 h 8 min, and\n"
-    "                     5592 bars of a 32-bit stem) and a MIDI file 69905 bars: longer renders\n"
-    "                     are refused before anything is written\n"
+    "                     5592 bars of a 32-bit stem or output) and a MIDI file 69905 bars:\n"
+    "                     longer renders are refused before anything is written\n"
     "  --tempo BPM        (default 120)\n"
     "  --swing PERCENT    50 to 75 (default: the instance's own)\n"
     "  --pattern N        play pattern N, 1 to 16, with the chain off (default: the instance's own)\n"
     "  --chain \"1 1 2 3\"  play this chain of up to 64 patterns, one pass of the pattern's length\n"
-    "                     each, from its first entry at the start and looping; the mix, the stems\n"
-    "                     and the MIDI file follow it (default: the instance's own)\n"
+    "                     each, from its first entry at the start and looping; the mix, the stems,\n"
+    "                     the outputs and the MIDI file follow it (default: the instance's own)\n"
     "  --rate HZ          sample rate (default 48000): 8000, 11025, 12000, 16000, 22050, 32000,\n"
     "                     44100, 48000, 88200, 96000, 176400, 192000, 352800 or 384000\n"
     "  --block FRAMES     block size (default 512)\n"
@@ -71,7 +78,7 @@ juce::File fromArgument (const juce::String& path)
 
 struct Outputs
 {
-    std::optional<juce::File> mix, stems, midi;
+    std::optional<juce::File> mix, stems, outputs, midi;
 };
 
 // Fills `settings` and `outputs` from the command line; false on a malformed one.
@@ -92,6 +99,8 @@ bool parse (const juce::StringArray& args, patternrender::Settings& settings, Ou
             outputs.mix = fromArgument (value);
         else if (arg == "--stems")
             outputs.stems = fromArgument (value);
+        else if (arg == "--outputs")
+            outputs.outputs = fromArgument (value);
         else if (arg == "--midi")
             outputs.midi = fromArgument (value);
         else if (arg == "--bars")
@@ -118,7 +127,7 @@ bool parse (const juce::StringArray& args, patternrender::Settings& settings, Ou
         else
             return false;
     }
-    if (!outputs.mix && !outputs.stems && !outputs.midi)
+    if (!outputs.mix && !outputs.stems && !outputs.outputs && !outputs.midi)
         outputs.mix = fromArgument ("tessaro-render.wav");
     return true;
 }
@@ -169,6 +178,19 @@ int renderStems (const patternrender::Settings& settings, const juce::File& dire
     return 0;
 }
 
+int renderOutputs (const patternrender::Settings& settings, const juce::File& directory)
+{
+    juce::String error;
+    juce::Array<juce::File> written;
+    if (!patternrender::writeOutputs (settings, directory, written, error, terminalProgress ("outputs")))
+        return fail (error);
+    std::cout << "Wrote " << written.size() << (written.size() == 1 ? " output" : " outputs") << " into "
+              << directory.getFullPathName() << "\n";
+    for (const auto& file : written)
+        std::cout << "  " << file.getFileName() << "\n";
+    return 0;
+}
+
 int writeMidi (const patternrender::Settings& settings, const juce::File& file)
 {
     juce::String error;
@@ -202,6 +224,8 @@ int main (int argc, char** argv)
             problems.add (patternrender::wavSizeProblem (settings, 24, outputs.mix->getFullPathName()));
         if (outputs.stems)
             problems.add (patternrender::wavSizeProblem (settings, 32, "Each stem"));
+        if (outputs.outputs)
+            problems.add (patternrender::wavSizeProblem (settings, 32, "Each output"));
         if (outputs.midi)
             problems.add (patternrender::midiLengthProblem (settings));
     }
@@ -214,6 +238,9 @@ int main (int argc, char** argv)
             return failed;
     if (outputs.stems)
         if (const int failed = renderStems (settings, *outputs.stems))
+            return failed;
+    if (outputs.outputs)
+        if (const int failed = renderOutputs (settings, *outputs.outputs))
             return failed;
     if (outputs.midi)
         if (const int failed = writeMidi (settings, *outputs.midi))

@@ -103,6 +103,8 @@ PatternDocument readDocument (juce::AudioPluginInstance& instance)
         result.names[(size_t)pad] = node.getProperty ("name").toString();
         result.mute[(size_t)pad] = node.getProperty ("mute", false);
         result.solo[(size_t)pad] = node.getProperty ("solo", false);
+        // "output": 0 the main output (and left out), 1 the pad's own.
+        result.ownOutput[(size_t)pad] = (int)node.getProperty ("output", 0) == 1;
     }
     // The engine reads these parameters the same way: length truncated and limited, swing as a
     // fraction of the stored percentage.
@@ -122,6 +124,17 @@ PatternDocument readDocument (const Settings& settings, juce::String& error)
     auto result = readDocument (*instance);
     if (!result.document.isValid())
         error = "The instrument gave no readable state.";
+    return result;
+}
+
+PatternDocument readDocument (const Settings& settings, const juce::File& directory, juce::String& error)
+{
+    auto result = readDocument (settings, error);
+    if (result.document.isValid() && !directory.createDirectory())
+    {
+        error = "Unable to create " + directory.getFullPathName();
+        result.document = {};
+    }
     return result;
 }
 } // namespace patternrender

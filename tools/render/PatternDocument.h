@@ -24,6 +24,7 @@ struct PatternDocument
     int selected = 0;                   // the pattern index selected
     std::array<juce::String, 8> names;  // the pads' sample names
     std::array<bool, 8> mute{}, solo{}; // while any pad is soloed, only soloed pads sound
+    std::array<bool, 8> ownOutput{};    // set to sound on its own output rather than the main one
     int length = 16;                    // steps the pattern plays, 1..16
     int noteBase = 36;                  // the note of pad 1
     int midiChannel = 0;                // 0: all channels
@@ -43,4 +44,8 @@ PatternDocument readDocument (juce::AudioPluginInstance& instance);
 // The document of the instance that render (settings) plays; an invalid document with `error`
 // filled when there is none.
 PatternDocument readDocument (const Settings& settings, juce::String& error);
+
+// The same, for files to be written into `directory`, which is made when missing: an invalid
+// document with `error` filled also when it cannot be made.
+PatternDocument readDocument (const Settings& settings, const juce::File& directory, juce::String& error);
 } // namespace patternrender

@@ -1,5 +1,6 @@
 #include "PatternRender.h"
 #include "RawState.h"
+#include "WavWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,11 +101,6 @@ namespace
 {
 // The most frames render() is asked for: far beyond any file, and within 64 bits at every step.
 constexpr double mostFrames = 4.0e18;
-
-// The bytes of audio a WAV file holds in a plain RIFF file: its sizes are 32-bit, and the header's
-// own bytes count in the outer one. Past 4 GiB the framework's writer turns the file into RF64,
-// which many programs that read WAV files do not open; such renders are refused instead.
-constexpr juce::int64 mostWavBytes = 0xffffffffLL - 1024;
 } // namespace
 
 juce::String settingsProblem (const Settings& settings)
@@ -151,7 +147,9 @@ std::unique_ptr<juce::AudioPluginInstance> openInstance (const Settings& setting
     if (error = settingsProblem (settings); error.isNotEmpty())
         return {};
 
-    auto instance = pluginhost::load (settings.bundle, settings.sampleRate, settings.blockSize, error);
+    auto instance =
+        pluginhost::load (settings.bundle, settings.sampleRate, settings.blockSize, error,
+                          settings.padOutputs ? pluginhost::Outputs::all : pluginhost::Outputs::main);
     if (instance == nullptr)
         return {};
 
@@ -189,7 +187,8 @@ bool render (const Settings& settings, const BlockSink& sink, juce::String& erro
         return false;
 
     const auto total = totalFrames (settings);
-    juce::AudioBuffer<float> block (2, settings.blockSize);
+    const int channels = instance->getTotalNumOutputChannels();
+    juce::AudioBuffer<float> block (channels, settings.blockSize);
     juce::MidiBuffer midi;
 
     pluginhost::TestPlayHead head;
@@ -202,8 +201,9 @@ bool render (const Settings& settings, const BlockSink& sink, juce::String& erro
     {
         const int frames = (int)std::min ((juce::int64)settings.blockSize, total - done);
         head.ppq = hostBeat (settings, done);
-        block.setSize (2, frames, false, false, true);
-        block.clear();
+        // The hosting layer clears the output channels before each call, and the instrument
+        // writes every frame of them.
+        block.setSize (channels, frames, false, false, true);
         midi.clear();
         instance->processBlock (block, midi);
         finished = sink (block);
@@ -219,24 +219,31 @@ bool render (const Settings& settings, const BlockSink& sink, juce::String& erro
 bool renderWav (const Settings& settings, const juce::File& file, int bitsPerSample, Levels& levels,
                 juce::String& error, const Progress& progress)
 {
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::unique_ptr<WavWriter> writer;
     bool created = false;
     LevelMeter meter;
     const auto writeBlock = [&] (const juce::AudioBuffer<float>& block)
     {
         if (!created)
         {
-            writer = createWav (file, settings.sampleRate, bitsPerSample);
+            writer = WavWriter::create (file, settings.sampleRate, bitsPerSample);
             created = true;
         }
-        meter.add (block);
-        if (writer != nullptr && writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
+        // The main output, the first two channels.
+        meter.add (block.getReadPointer (0), block.getNumSamples());
+        meter.add (block.getReadPointer (1), block.getNumSamples());
+        if (writer != nullptr && writer->write (block))
             return true;
         error = "Unable to write " + file.getFullPathName();
         return false;
     };
-    const bool rendered = render (settings, writeBlock, error, progress);
-    writer.reset(); // completes the header
+    bool rendered = render (settings, writeBlock, error, progress);
+    if (rendered && (writer == nullptr || !writer->finish()))
+    {
+        error = "Unable to write " + file.getFullPathName();
+        rendered = false;
+    }
+    writer.reset();
     if (!rendered)
     {
         if (created)
@@ -247,42 +254,4 @@ bool renderWav (const Settings& settings, const juce::File& file, int bitsPerSam
     return true;
 }
 
-void LevelMeter::add (const juce::AudioBuffer<float>& block)
-{
-    for (int c = 0; c < block.getNumChannels(); ++c)
-    {
-        peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            sumOfSquares += (double)block.getSample (c, i) * block.getSample (c, i);
-    }
-    values += (double)block.getNumChannels() * block.getNumSamples();
-}
-
-Levels LevelMeter::levels() const
-{
-    return { peak, values > 0.0 ? (float)std::sqrt (sumOfSquares / values) : 0.0f };
-}
-
-Levels measure (const juce::AudioBuffer<float>& audio)
-{
-    LevelMeter meter;
-    meter.add (audio);
-    return meter.levels();
-}
-
-std::unique_ptr<juce::AudioFormatWriter> createWav (const juce::File& file, double sampleRate,
-                                                    int bitsPerSample)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return nullptr;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
-    if (writer != nullptr)
-        stream.release(); // the writer owns it now
-    return writer;
-}
 } // namespace patternrender

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LevelMeter.h"
 #include "PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -25,14 +26,14 @@ struct Settings
     std::optional<std::vector<int>> chain;
     double sampleRate = 48000.0;
     int blockSize = 512;
+    // Every output of the instance on, each pad's own beside the main one, as a host that offers
+    // them all has it: a pad set to sound on its own output sounds there alone. Off, the main
+    // output alone, on which every pad sounds.
+    bool padOutputs = false;
 };
 
-struct Levels
-{
-    float peak = 0.0f, rms = 0.0f;
-};
-
-// Receives each rendered block of stereo audio as it is made; false stops the render.
+// Receives each rendered block as it is made: the main output's two channels, then (with
+// padOutputs) two for each pad's own output in pad order; false stops the render.
 using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
 // Told the frames done and the frames in all after each block.
 using Progress = std::function<void (juce::int64 done, juce::int64 total)>;
@@ -67,23 +68,4 @@ juce::int64 totalFrames (const Settings& settings);
 double framesPerBeat (const Settings& settings);
 double hostBeat (const Settings& settings, juce::int64 frame);
 
-// Peak and RMS over all the blocks added to it.
-class LevelMeter
-{
-public:
-    void add (const juce::AudioBuffer<float>& block);
-    Levels levels() const;
-
-private:
-    float peak = 0.0f;
-    double sumOfSquares = 0.0, values = 0.0;
-};
-
-Levels measure (const juce::AudioBuffer<float>& audio);
-
-// A WAV file at `sampleRate` to which stereo blocks are written as they come, of 24-bit integer or
-// (32) float samples; its header is completed when the writer is destroyed. nullptr when the file
-// cannot be made.
-std::unique_ptr<juce::AudioFormatWriter> createWav (const juce::File& file, double sampleRate,
-                                                    int bitsPerSample);
 } // namespace patternrender

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace renderfixture
@@ -36,6 +37,31 @@ inline juce::AudioBuffer<float> render (const patternrender::Settings& settings,
     if (!patternrender::render (settings, keep, error))
         return {};
     return audio;
+}
+
+// The whole of a WAV file, as floats; empty when it cannot be read.
+inline juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio ((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+// Whether two renders hold the same samples, bit for bit.
+inline bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
+                         sizeof (float) * (size_t)a.getNumSamples()) != 0)
+            return false;
+    return true;
 }
 
 // A project file holding a fresh instance's state document with `edit` applied to it.

@@ -65,14 +65,9 @@ bool writeSoloState (juce::ValueTree document, int pad, const juce::File& file)
 bool writeStems (const Settings& settings, const juce::File& directory, juce::Array<juce::File>& written,
                  std::vector<SkippedStem>& skipped, juce::String& error, const Progress& progress)
 {
-    const auto pattern = readDocument (settings, error);
+    const auto pattern = readDocument (settings, directory, error);
     if (!pattern.document.isValid())
         return false;
-    if (!directory.createDirectory())
-    {
-        error = "Unable to create " + directory.getFullPathName();
-        return false;
-    }
 
     std::vector<int> sounding;
     for (int pad = 0; pad < 8; ++pad)

@@ -37,17 +37,7 @@ INSTANTIATE_TEST_SUITE_P (
                      NameCase{ 1, "Caf\xc3\xa9 snare", "02-Caf\xc3\xa9 snare.wav" }),
     [] (const auto& p) { return "Case" + std::to_string (p.index); });
 
-juce::AudioBuffer<float> readWav (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio ((int)reader->numChannels, (int)reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
+using renderfixture::readWav;
 
 // Seven pads play, overlapping so that they share and steal voices; the Clap's track is empty; the
 // Rim's name tries to leave the folder. Master and pad levels are low enough that the mix peaks far

@@ -28,6 +28,7 @@ protected:
         pad.attack = 250.0f;
         pad.gate = true;
         pad.chokeGroup = 5;
+        pad.output = TessaroProcessor::ownOutput;
         other.pads[3].mute = true;
         other.pattern[0] = 0x0f0f;
         other.parameters.getParameter ("tempo")->setValueNotifyingHost (
@@ -82,8 +83,10 @@ TEST_P (RestoreAtTheWindowFrom, EverythingTheRestoreChangedShows)
                "01 Restored sn");
     EXPECT_EQ (partsOf (*editor).padButtons[0].getButtonText(), "Restored sn");
     EXPECT_TRUE (panelOf (*editor).padInfoLabel.getText().startsWith ("Pad 1 / Restored snare"));
-    EXPECT_TRUE (panelOf (*editor).padInfoLabel.getText().endsWith ("  |  Choke 5"));
+    EXPECT_TRUE (panelOf (*editor).padInfoLabel.getText().endsWith ("  |  Choke 5  |  -> Pad 1"))
+        << panelOf (*editor).padInfoLabel.getText();
     EXPECT_EQ (panelOf (*editor).chokeGroupBox.getText(), "5");
+    EXPECT_EQ (panelOf (*editor).outputBox.getText(), "Pad 1");
     EXPECT_EQ (partsOf (*editor).pitchSlider.getValue(), 7.0);
     EXPECT_EQ (panelOf (*editor).pitchDial.getValue(), 7.0);
     EXPECT_EQ (panelOf (*editor).parameterSliders[parameters::attack].getValue(), 250.0);
@@ -125,8 +128,8 @@ TEST_F (RestoreAtTheWindow, AClickedToggleChangesTheRestoredValue)
     }
 }
 
-// Choosing the rate or choke group the window showed before the restore stores it: each box offers
-// the restored value, not the old one, which the box would take as no change at all.
+// Choosing the rate, choke group or output the window showed before the restore stores it: each box
+// offers the restored value, not the old one, which the box would take as no change at all.
 TEST_F (RestoreAtTheWindow, TheChoiceShownBeforeTheRestoreCanBeChosenAgain)
 {
     click (panelOf (*editor).soundPageButton);
@@ -142,6 +145,7 @@ TEST_F (RestoreAtTheWindow, TheChoiceShownBeforeTheRestoreCanBeChosenAgain)
         { partsOf (*editor).rateBox, pad.rate, 4, pad.rate.load() },
         { panelOf (*editor).chokeGroupBox, pad.chokeGroup, TessaroProcessor::maxChokeGroup + 1,
           pad.chokeGroup.load() },
+        { panelOf (*editor).outputBox, pad.output, TessaroProcessor::ownOutput + 1, pad.output.load() },
     };
     restore (savedState());
     size_t steps = 0;
