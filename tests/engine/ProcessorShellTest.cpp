@@ -159,6 +159,37 @@ TEST (ProcessorShell, HasAStereoMainOutputThenOnePerPadAndNoInput)
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
 }
 
+// The standalone framework turns every output but the main one off as it creates the processor; the
+// standalone program keeps the pads' outputs on all the same, while a plug-in's host decides.
+struct FrameworkTurnsOutputsOff
+{
+    juce::AudioProcessor::WrapperType wrapper;
+    int channelsLeft;
+};
+
+class OutputsTheFrameworkTurnsOff : public testing::TestWithParam<FrameworkTurnsOutputsOff>
+{
+};
+
+TEST_P (OutputsTheFrameworkTurnsOff, StayOnOnlyInTheStandalone)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (GetParam().wrapper);
+    TessaroProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, GetParam().wrapper);
+    ASSERT_TRUE (processor.enableAllBuses());
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2 + 2 * TessaroProcessor::numPads);
+    processor.disableNonMainBuses();
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), GetParam().channelsLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ProcessorShell, OutputsTheFrameworkTurnsOff,
+    testing::Values (FrameworkTurnsOutputsOff{ juce::AudioProcessor::wrapperType_Standalone, 18 },
+                     FrameworkTurnsOutputsOff{ juce::AudioProcessor::wrapperType_VST3, 2 }),
+    [] (const auto& p)
+    { return std::string (juce::AudioProcessor::getWrapperTypeDescription (p.param.wrapper)); });
+
 TEST (ProcessorShell, GivesItsFixedAnswers)
 {
     TessaroProcessor processor;

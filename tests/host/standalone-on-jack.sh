@@ -12,9 +12,9 @@ set -euo pipefail
 standalone=$(realpath "$1")
 outputs=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# Enough playback ports for every output the standalone has: the framework gives its JACK client
-# as many output ports as the device it plays to has inputs.
-playback_ports=18
+# The framework gives its JACK client as many output ports as the device it plays to has inputs,
+# and connects as many as the standalone has channels: a spare pair shows it connects no more.
+playback_ports=$((outputs + 2))
 client=Tessaro
 
 work=$(mktemp -d)
