@@ -169,8 +169,11 @@ void TessaroEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void TessaroEngine::findOwnOutputs (const juce::AudioBuffer<float>& buffer)
 {
-    // A setting read once a block: a change from the message thread has no defined frame.
+    // A block of the main output's two channels alone has no other output to find.
     padsOnOwnOutputs = 0;
+    if (buffer.getNumChannels() <= 2)
+        return;
+    // A setting read once a block: a change from the message thread has no defined frame.
     uint32_t wanted = 0;
     for (int p = 0; p < numPads; ++p)
         if (pads[(size_t)p].output.load (std::memory_order_relaxed) == ownOutput)
