@@ -62,13 +62,14 @@ void TessaroEngine::prepareToPlay (double newSampleRate, int)
 
 void TessaroEngine::releaseResources() {}
 
+// The buses a host sees: the main stereo output "Stereo", then a stereo output of each pad's own,
+// "Pad 1" to "Pad 8", off until the host turns it on (on in the standalone application). An LV2
+// plug-in's ports are fixed, and a host connects them all, so the plug-in could not tell an output
+// the user routes from one the host leaves unheard: there the pads sound on the main output alone.
 juce::AudioProcessor::BusesProperties TessaroEngine::outputBuses()
 {
     const auto stereo = juce::AudioChannelSet::stereo();
     auto buses = BusesProperties().withOutput ("Stereo", stereo, true);
-    // An LV2 plug-in's ports are fixed, and a host connects them all, so the plug-in could not tell
-    // an output the user routes from one the host leaves unheard: there the pads sound on the main
-    // output alone.
     const auto loadedAs = juce::PluginHostType::getPluginLoadedAs();
     if (loadedAs == wrapperType_LV2)
         return buses;
@@ -79,6 +80,12 @@ juce::AudioProcessor::BusesProperties TessaroEngine::outputBuses()
 
 bool TessaroEngine::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    // The standalone program keeps every output on: its framework turns all but the main one off as
+    // it creates the processor, and the pads' outputs are the standalone's channels 3 to 18.
+    if (wrapperType == wrapperType_Standalone)
+        for (const auto& bus : layouts.outputBuses)
+            if (bus.isDisabled())
+                return false;
     // A pad's own output in another layout than stereo leaves the pad on the main output.
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }

@@ -45,11 +45,6 @@ public:
     // A step's velocity, 1 to fullVelocity; a step at fullVelocity plays as a MIDI note of
     // velocity 127 does, at 1.0.
     static constexpr int fullVelocity = 127;
-    // The buses a host sees: the main stereo output "Stereo", then (except in the LV2 build) a
-    // stereo output of each pad's own, "Pad 1" to "Pad 8", off until the host turns it on (on in the
-    // standalone application).
-    static BusesProperties outputBuses();
-
     // A pad in choke group g (1..maxChokeGroup) cuts off the sounding voices of every other pad in
     // group g when it starts a voice; group 0 cuts nothing and is never cut.
     static constexpr int maxChokeGroup = 8;
@@ -383,6 +378,8 @@ private:
     std::array<int32_t, numPads> ownOutputChannel{};
     // Finds them for the block in `buffer`.
     void findOwnOutputs (const juce::AudioBuffer<float>& buffer);
+    // The buses the engine is constructed with (Engine.cpp).
+    static BusesProperties outputBuses();
 
     // The host parameters' value objects, looked up once: the audio thread reads them by pointer.
     // renderSpan() reads `master` once for each run of frames it mixes down.

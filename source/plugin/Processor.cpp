@@ -49,15 +49,6 @@ bool TessaroProcessor::isMidiEffect() const
     return false;
 }
 
-bool TessaroProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    if (wrapperType == wrapperType_Standalone)
-        for (const auto& bus : layouts.outputBuses)
-            if (bus.isDisabled())
-                return false;
-    return TessaroEngine::isBusesLayoutSupported (layouts);
-}
-
 bool TessaroProcessor::hasEditor() const
 {
     return true;

@@ -21,9 +21,6 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
-    // The standalone program keeps every output on: its framework turns all but the main one off as
-    // it creates the processor, and the pads' outputs are the standalone's channels 3 to 18.
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;
